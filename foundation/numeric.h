@@ -1,0 +1,92 @@
+// Numeric policy shared by every subsystem: the undefined value, rounding words,
+// checked floating-to-integer conversion and the project's error types.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace natalfit::foundation {
+
+// Marks any position, time, input or result that was not computed or not given.
+// Always compared exactly.
+inline constexpr double kUndefined = 1e10;
+
+inline bool IsUndefined(double x) { return x == kUndefined; }
+
+// Base of every error the project raises on purpose.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A floating-point fault that the original platform raised as a hardware exception
+// (a zero divisor, an argument outside a function's domain, a non-finite value where
+// a finite one is needed). Raised explicitly; nothing traps.
+class FloatError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A value that cannot be converted (text that is no number, a real no integer holds).
+class ConversionError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A file that cannot be opened, read or written. The message names the file.
+class IoError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A file that was read but is truncated or malformed. The message names the file and the place.
+class FormatError : public Error {
+ public:
+  using Error::Error;
+};
+
+// Nearest integer, halves to even (the default rounding mode), as a double.
+inline double RoundHalfEven(double x) { return std::nearbyint(x); }
+
+// Integer part toward zero, as a double ("Int" and "Trunc" of the original).
+inline double IntPart(double x) { return std::trunc(x); }
+
+// x - IntPart(x): carries the sign of x.
+inline double FracPart(double x) { return x - std::trunc(x); }
+
+// Checked conversion of an already integral-valued double to an integer type:
+// a non-finite value or one outside the type's range raises ConversionError.
+template <typename Int>
+Int CheckedToInt(double integral, const char* what = "value") {
+  static_assert(std::numeric_limits<Int>::is_integer);
+  // Both bounds are powers of two (or zero), so the comparisons are exact:
+  // max() + 1.0 is 2^31, 2^63, ... whether or not max() itself is representable.
+  constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<Int>::max()) + 1.0;
+  if (!std::isfinite(integral) || integral < lo || integral >= hi) {
+    throw ConversionError(std::string(what) + " out of integer range");
+  }
+  return static_cast<Int>(integral);
+}
+
+// Round (halves to even) to a 32-bit integer; out of range raises ConversionError.
+inline std::int32_t Round(double x) { return CheckedToInt<std::int32_t>(std::nearbyint(x), "Round"); }
+// Round to a 64-bit integer; out of range raises ConversionError.
+inline std::int64_t Round64(double x) { return CheckedToInt<std::int64_t>(std::nearbyint(x), "Round"); }
+// Truncate toward zero to a 32-bit integer; out of range raises ConversionError.
+inline std::int32_t Trunc(double x) { return CheckedToInt<std::int32_t>(std::trunc(x), "Trunc"); }
+// Truncate toward zero to a 64-bit integer; out of range raises ConversionError.
+inline std::int64_t Trunc64(double x) { return CheckedToInt<std::int64_t>(std::trunc(x), "Trunc"); }
+
+// Division that raises FloatError on a zero or non-finite divisor instead of producing inf/nan.
+inline double CheckedDiv(double num, double den) {
+  if (den == 0.0 || !std::isfinite(den) || !std::isfinite(num)) {
+    throw FloatError("invalid floating-point division");
+  }
+  return num / den;
+}
+
+}  // namespace natalfit::foundation
