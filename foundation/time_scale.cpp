@@ -95,4 +95,21 @@ double DeltaT(double t) {
 
 double ApplyDeltaT(double t, std::uint8_t delta_t_mode) { return delta_t_mode == 0 ? t : t + DeltaT(t); }
 
+double PersonToT(const PersonRecord& person) {
+  return DateToT(person.Year, person.Month, person.Day, DegMinToDecimal(person.Time)) -
+         DegMinToDecimal(person.Zone) * kDay / 24;
+}
+
+void TToPerson(PersonRecord& person, double t) {
+  std::int32_t year = 0, month = 0, day = 0;
+  double hours = 0, packed_time = 0;
+  // The undefined moment stays undefined rather than being shifted into a meaningless year.
+  const double local = IsUndefined(t) ? t : t + DegMinToDecimal(person.Zone) * kDay / 24;
+  TToDate(local, year, month, day, hours, packed_time);
+  person.Year = year;
+  person.Month = month;
+  person.Day = day;
+  person.Time = packed_time;
+}
+
 }  // namespace natalfit::foundation

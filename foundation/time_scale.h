@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/records.h"
+
 namespace natalfit::foundation {
 
 struct DeltaTRow {
@@ -35,5 +37,13 @@ double DeltaT(double t);
 
 // Ephemeris time from the same origin: t + DeltaT(t) with delta_t_mode 1, t itself with 0.
 double ApplyDeltaT(double t, std::uint8_t delta_t_mode);
+
+// The universal-time T of the birth data: local date and packed time less the packed zone.
+double PersonToT(const PersonRecord& person);
+
+// Writes Year, Month, Day and the packed local Time of person for the universal-time moment t,
+// through the record's own Zone; nothing else of the record changes. The undefined moment
+// gives 1-1-1 at 0 h.
+void TToPerson(PersonRecord& person, double t);
 
 }  // namespace natalfit::foundation

@@ -105,5 +105,45 @@ TEST(DeltaT, ModeZeroLeavesTUnchanged) {
   EXPECT_EQ(ApplyDeltaT(0.87, 1), 0.87 + DeltaT(0.87));
 }
 
+PersonRecord Person(std::int32_t y, std::int32_t m, std::int32_t d, double time, double zone) {
+  PersonRecord p;
+  p.Year = y;
+  p.Month = m;
+  p.Day = d;
+  p.Time = time;
+  p.Zone = zone;
+  p.Place = "Kiev";
+  p.Latitude = 50.27;
+  p.Longitude = 30.31;
+  p.BirthExtra = 7;
+  return p;
+}
+
+TEST(PersonTime, ThroughTheZone) {
+  // Tolerance 1e-12 centuries (3 us).
+  EXPECT_NEAR(PersonToT(Person(1975, 6, 1, 12.0, 5.0)), DateToT(1975, 6, 1, 12.0) - 5 * kDay / 24, 1e-12);
+  struct Case { double time, zone; std::int32_t utc_day; double utc_hours; };
+  for (const Case c : {Case{2.3, 5.0, 31, 21.5}, {22.3, -3.3, 2, 2.0}, {4.3, 5.45, 31, 22.75}, {12.0, 0.0, 1, 12.0}}) {
+    const PersonRecord p = Person(1990, 6, 1, c.time, c.zone);
+    const double t = PersonToT(p);
+    EXPECT_NEAR(t, DateToT(1990, c.utc_day == 31 ? 5 : 6, c.utc_day, c.utc_hours), 1e-9) << c.zone;
+
+    PersonRecord back = Person(2000, 1, 1, 0.0, c.zone);
+    TToPerson(back, t);
+    EXPECT_EQ(back.Year, 1990) << c.zone;
+    EXPECT_EQ(back.Month, 6) << c.zone;
+    EXPECT_EQ(back.Day, 1) << c.zone;
+    EXPECT_NEAR(back.Time, c.time, 1e-9) << c.zone;
+    EXPECT_EQ(back.Zone, c.zone);
+    EXPECT_EQ(back.Place.Str(), "Kiev");
+    EXPECT_EQ(back.BirthExtra, 7.0);
+  }
+  PersonRecord undefined = Person(2000, 5, 5, 3.0, 5.0);
+  TToPerson(undefined, kUndefined);
+  EXPECT_EQ(undefined.Year, 1);
+  EXPECT_EQ(undefined.Day, 1);
+  EXPECT_EQ(undefined.Time, 0.0);
+}
+
 }  // namespace
 }  // namespace natalfit::foundation
