@@ -1,30 +1,18 @@
 #include "foundation/multi_file.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "foundation/numeric.h"
-#include "platform/ini/big_ini_file.h"
+#include "foundation/number_text.h"
+#include "foundation/text.h"
 
 namespace natalfit::foundation {
 namespace {
 
-// The n-th (from 1) maximal run of characters other than '@'; empty when there is none.
-std::string_view AtField(std::string_view s, int n) {
-  std::size_t pos = 0;
-  for (int i = 1;; ++i) {
-    pos = s.find_first_not_of('@', pos);
-    if (pos == std::string_view::npos) return {};
-    const std::size_t end = std::min(s.find('@', pos), s.size());
-    if (i == n) return s.substr(pos, end - pos);
-    pos = end;
-  }
-}
-
 std::int32_t HeaderNumber(const std::filesystem::path& file, std::string_view line, int field, const char* what) {
-  const std::string_view text = AtField(line, field);
+  const std::string text = WordAt(field, line, CharSet{'@'});
   std::int32_t v = 0;
-  if (!platform::ini::ParseIniInteger(text, v)) {
+  if (!StrToLongTrimmed(text, v)) {
     throw ConversionError("'" + file.string() + "': header line '" + std::string(line) + "': " + what + " '" +
                           std::string(text) + "' is not an integer");
   }

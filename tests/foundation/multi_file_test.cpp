@@ -52,7 +52,7 @@ const Lines kFixture = {
     "E@16@16",            // 2
     "dropped [$ inside",  // 3
     "BIG@16@2147483647",  // 4
-    "BAD@x1@3",           // 5
+    "BAD@1y@3",           // 5
     "BAD2@3@zz",          // 6
     "NEG@-5@2",           // 7
     "[$COUNTRY=first",    // 8
