@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "foundation/astro_tables.h"
 #include "foundation/numeric.h"
 
 namespace natalfit::foundation {
@@ -60,6 +61,28 @@ int SignOf(double lon) {
   if (!(lon >= 0 && lon <= 360)) lon = ModReal(360, lon);
   const int s = static_cast<int>(lon / 30) + 1;
   return s == 13 ? 1 : s;
+}
+
+double Ayanamsa(double t, std::int32_t ayanamsa_index) {
+  if (ayanamsa_index < 0 || ayanamsa_index >= kAyanamsaColumns) throw Error("ayanamsa index out of range");
+  const auto c = static_cast<std::size_t>(ayanamsa_index);
+  // First bracketing row wins, so a moment on a row boundary takes that row's value.
+  for (std::size_t k = 0; k + 1 < AyanamsaTable.size(); ++k) {
+    const AyanamsaRow& lo = AyanamsaTable[k];
+    const AyanamsaRow& hi = AyanamsaTable[k + 1];
+    if ((t - lo.T) * (t - hi.T) <= 0) return Interpolate(lo.Values[c], hi.Values[c], lo.T, hi.T, t);
+  }
+  return t < AyanamsaTable.front().T ? AyanamsaTable.front().Values[c] : AyanamsaTable.back().Values[c];
+}
+
+double Ayanamsa(double t, const Settings& settings) { return Ayanamsa(t, settings.AyanamsaIndex); }
+
+int SiderealSignOf(double lon, double t, std::int32_t ayanamsa_index) {
+  return SignOf(ModReal(360, lon - Ayanamsa(t, ayanamsa_index)));
+}
+
+int SiderealSignOf(double lon, double t, const Settings& settings) {
+  return SiderealSignOf(lon, t, settings.AyanamsaIndex);
 }
 
 double Interpolate(double y0, double y1, double x0, double x1, double x) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "foundation/settings.h"
+
 namespace natalfit::foundation {
 
 // The whole part used by ModReal: Trunc(x) for x >= 0, Trunc(x) - 1 for x < 0 (so a negative
@@ -42,6 +44,16 @@ double ArcTan2Pos(double y, double x);
 // Sign 1 (Aries) .. 12 (Pisces) of a longitude; 360 falls in Aries. A longitude outside
 // [0, 360] is reduced first.
 int SignOf(double lon);
+
+// The ayanamsa in degrees of sidereal zodiac `ayanamsa_index` (column 0..17 of AyanamsaTable)
+// at moment t: linear between the table's rows, held at the end values outside them.
+// An index outside 0..17 raises Error.
+double Ayanamsa(double t, std::int32_t ayanamsa_index);
+double Ayanamsa(double t, const Settings& settings);
+
+// Sign 1..12 of a tropical longitude in the sidereal zodiac `ayanamsa_index` at moment t.
+int SiderealSignOf(double lon, double t, std::int32_t ayanamsa_index);
+int SiderealSignOf(double lon, double t, const Settings& settings);
 
 // y0 + (y1 - y0)(x - x0)/(x1 - x0); y0 when x1 = x0 or the arithmetic gives no finite value.
 double Interpolate(double y0, double y1, double x0, double x1, double x);

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <numbers>
 
+#include "foundation/astro_tables.h"
 #include "foundation/numeric.h"
+#include "foundation/settings.h"
 
 namespace natalfit::foundation {
 namespace {
@@ -82,6 +84,40 @@ TEST(SignOf, BoundariesAndReduction) {
   for (const Case c : {Case{0, 1}, {29.999, 1}, {30, 2}, {359.9, 12}, {360, 1}, {-10, 12}, {395, 2}, {kUndefined, 10}}) {
     EXPECT_EQ(SignOf(c.lon), c.want) << c.lon;
   }
+}
+
+TEST(Ayanamsa, RowsEndsAndColumns) {
+  // Telling rows of the default zodiac, within 0.001 degree.
+  struct Case { double t, want; };
+  for (const Case c : {Case{-33.9896372, -24.666}, {-8.9996578, 9.91927}, {0.0000137, 22.4605}, {0.5, 23.1587},
+                       {15.9996851, 44.8787}}) {
+    EXPECT_NEAR(Ayanamsa(c.t, 1), c.want, 0.001) << c.t;
+  }
+  const AyanamsaRow& first = AyanamsaTable.front();
+  const AyanamsaRow& last = AyanamsaTable.back();
+  for (int column = 0; column < kAyanamsaColumns; ++column) {
+    EXPECT_EQ(Ayanamsa(-100.0, column), double{first.Values[column]}) << column;
+    EXPECT_EQ(Ayanamsa(kUndefined, column), double{last.Values[column]}) << column;
+    EXPECT_NEAR(Ayanamsa(AyanamsaTable[70].T, column), AyanamsaTable[70].Values[column], 1e-9) << column;
+    EXPECT_NEAR(Ayanamsa(0.5, column), 23.1587 + kAyanamsaColumnOffsets[column], 0.002) << column;
+  }
+  // Halfway between two rows, linear within 1e-6 degree.
+  const AyanamsaRow& a = AyanamsaTable[120];
+  const AyanamsaRow& b = AyanamsaTable[121];
+  EXPECT_NEAR(Ayanamsa((a.T + b.T) / 2, 3), (double{a.Values[3]} + b.Values[3]) / 2, 1e-6);
+  EXPECT_THROW(Ayanamsa(0.5, 18), Error);
+  EXPECT_THROW(Ayanamsa(0.5, -1), Error);
+  EXPECT_EQ(Ayanamsa(0.5, kDefaultSettings), Ayanamsa(0.5, 1));
+}
+
+TEST(SiderealSignOf, ShiftsByTheAyanamsa) {
+  // At T = 0.5 the default ayanamsa is about 23.16 degrees.
+  EXPECT_EQ(SiderealSignOf(20.0, 0.5, 1), 12);
+  EXPECT_EQ(SiderealSignOf(24.0, 0.5, 1), 1);
+  EXPECT_EQ(SiderealSignOf(5.0, 0.5, kDefaultSettings), 12);
+  // Column 2 lies 3.95 degrees further on.
+  EXPECT_EQ(SiderealSignOf(24.0, 0.5, 2), 12);
+  EXPECT_EQ(SiderealSignOf(360.0, 0.5, 1), 12);
 }
 
 TEST(Interpolations, LinearAndAngular) {
