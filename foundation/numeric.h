@@ -51,25 +51,26 @@ class FormatError : public Error {
 // Nearest integer, halves to even (the default rounding mode), as a double.
 inline double RoundHalfEven(double x) { return std::nearbyint(x); }
 
-// Integer part toward zero, as a double ("Int" and "Trunc" of the original).
-inline double IntPart(double x) { return std::trunc(x); }
+// Integer part toward zero, as a double ("Int" and "Trunc" of the original). The floor-like
+// pair used by the angle reductions is IntPart/FracPart in foundation/angles.h.
+inline double Int(double x) { return std::trunc(x); }
 
-// x - IntPart(x): carries the sign of x.
-inline double FracPart(double x) { return x - std::trunc(x); }
+// x - Int(x): carries the sign of x.
+inline double Frac(double x) { return x - std::trunc(x); }
 
 // Checked conversion of an already integral-valued double to an integer type:
 // a non-finite value or one outside the type's range raises ConversionError.
-template <typename Int>
-Int CheckedToInt(double integral, const char* what = "value") {
-  static_assert(std::numeric_limits<Int>::is_integer);
+template <typename Integer>
+Integer CheckedToInt(double integral, const char* what = "value") {
+  static_assert(std::numeric_limits<Integer>::is_integer);
   // Both bounds are powers of two (or zero), so the comparisons are exact:
   // max() + 1.0 is 2^31, 2^63, ... whether or not max() itself is representable.
-  constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
-  constexpr double hi = static_cast<double>(std::numeric_limits<Int>::max()) + 1.0;
+  constexpr double lo = static_cast<double>(std::numeric_limits<Integer>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<Integer>::max()) + 1.0;
   if (!std::isfinite(integral) || integral < lo || integral >= hi) {
     throw ConversionError(std::string(what) + " out of integer range");
   }
-  return static_cast<Int>(integral);
+  return static_cast<Integer>(integral);
 }
 
 // Round (halves to even) to a 32-bit integer; out of range raises ConversionError.

@@ -18,9 +18,9 @@ TEST(Numeric, RoundIsHalvesToEven) {
 TEST(Numeric, TruncIntAndFracCutTowardZero) {
   EXPECT_EQ(Trunc(-2.7), -2);
   EXPECT_EQ(Trunc(2.7), 2);
-  EXPECT_EQ(IntPart(-2.75), -2.0);
-  EXPECT_EQ(FracPart(-2.75), -0.75);
-  EXPECT_EQ(FracPart(kUndefined), 0.0);
+  EXPECT_EQ(Int(-2.75), -2.0);
+  EXPECT_EQ(Frac(-2.75), -0.75);
+  EXPECT_EQ(Frac(kUndefined), 0.0);
 }
 
 TEST(Numeric, ConversionOutsideTheTargetRangeRaises) {

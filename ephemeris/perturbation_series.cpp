@@ -1,0 +1,78 @@
+#include "ephemeris/perturbation_series.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "ephemeris/trig.h"
+
+namespace natalfit::ephemeris {
+
+void PerturbationSeries::SetOwnAnomaly(double m, int lowest, int highest) {
+  c1_[Index(0)] = 1.0;
+  s1_[Index(0)] = 0.0;
+  c1_[Index(1)] = std::cos(m);
+  s1_[Index(1)] = std::sin(m);
+  for (int k = 2; k <= highest; ++k) {
+    const CosSin cs = AddTheorem(c1_[Index(k - 1)], s1_[Index(k - 1)], c1_[Index(1)], s1_[Index(1)]);
+    c1_[Index(k)] = cs.c;
+    s1_[Index(k)] = cs.s;
+  }
+  for (int k = 1; k <= -lowest; ++k) {
+    c1_[Index(-k)] = c1_[Index(k)];
+    s1_[Index(-k)] = -s1_[Index(k)];
+  }
+}
+
+void PerturbationSeries::SetPerturber(double m, int lowest, int highest) {
+  c_[Index(0)] = 1.0;
+  s_[Index(0)] = 0.0;
+  c_[Index(-1)] = std::cos(m);
+  s_[Index(-1)] = -std::sin(m);
+  for (int k = -1; k > lowest; --k) {
+    const CosSin cs = AddTheorem(c_[Index(k)], s_[Index(k)], c_[Index(-1)], s_[Index(-1)]);
+    c_[Index(k - 1)] = cs.c;
+    s_[Index(k - 1)] = cs.s;
+  }
+  if (highest >= 1) {
+    c_[Index(1)] = c_[Index(-1)];
+    s_[Index(1)] = -s_[Index(-1)];
+  }
+}
+
+void PerturbationSeries::SetPerturberMultiple(int k, double c, double s) {
+  c_[Index(k)] = c;
+  s_[Index(k)] = s;
+}
+
+void PerturbationSeries::AddPerturbationTerm(int I1, int I, int IT, double DLC, double DLS, double DRC,
+                                             double DRS, double DBC, double DBS) {
+  if (IT == 0) {
+    const CosSin cs = AddTheorem(c1_[Index(I1)], s1_[Index(I1)], c_[Index(I)], s_[Index(I)]);
+    u_ = cs.c;
+    v_ = cs.s;
+  } else {
+    u_ *= t_;
+    v_ *= t_;
+  }
+  DL += DLC * u_ + DLS * v_;
+  DR += DRC * u_ + DRS * v_;
+  DB += DBC * u_ + DBS * v_;
+}
+
+void PerturbationSeries::AddTerms(std::span<const PerturbationTerm> terms) {
+  for (const PerturbationTerm& r : terms) {
+    AddPerturbationTerm(r.I1, r.I, r.IT, r.DLC, r.DLS, r.DRC, r.DRS, r.DBC, r.DBS);
+  }
+}
+
+void AddLayoutGroups(PerturbationSeries& series, const TermSeriesLayout& layout,
+                     std::span<const double> anomalies) {
+  if (anomalies.size() != layout.group_count) throw std::logic_error("one anomaly per term group");
+  for (std::size_t g = 0; g < layout.group_count; ++g) {
+    const TermGroup& group = layout.groups[g];
+    series.SetPerturber(anomalies[g], group.lowest, group.highest);
+    series.AddTerms(group.terms);
+  }
+}
+
+}  // namespace natalfit::ephemeris

@@ -1,0 +1,48 @@
+#include "ephemeris/trig.h"
+
+#include <cmath>
+
+#include "foundation/numeric.h"
+
+namespace natalfit::ephemeris {
+
+namespace {
+
+// The processor's sine and cosine refused arguments of this size; the result was 0.
+constexpr double kLargestReducible = 9223372036854775808.0;  // 2^63
+
+}  // namespace
+
+double SinDeg(double x) {
+  const double r = x * kDegToRad;
+  if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
+  return std::sin(r);
+}
+
+double CosDeg(double x) {
+  const double r = x * kDegToRad;
+  if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
+  return std::cos(r);
+}
+
+double FracPositive(double x) {
+  double f = x - std::trunc(x);
+  if (f < 0.0) f += 1.0;
+  return f;
+}
+
+double ArcSinRad(double x) {
+  if (x == 1.0) return std::asin(1.0);
+  if (x == -1.0) return -std::asin(1.0);
+  if (!(x > -1.0 && x < 1.0)) throw foundation::FloatError("arcsine argument outside [-1, 1]");
+  return std::atan(x / std::sqrt(1.0 - x * x));
+}
+
+double ArcCosRad(double x) {
+  if (x == 0.0) return std::asin(1.0);
+  if (!(x >= -1.0 && x <= 1.0)) throw foundation::FloatError("arccosine argument outside [-1, 1]");
+  // ArcTan2Pos(sqrt(1 - x^2), x) with a non-negative ordinate: [0, pi].
+  return std::atan2(std::sqrt(1.0 - x * x), x);
+}
+
+}  // namespace natalfit::ephemeris

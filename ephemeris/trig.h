@@ -1,0 +1,36 @@
+// Trigonometry in degrees and the small helpers of the analytical series. One implementation of each
+// serves the whole ephemeris and every caller above it.
+#pragma once
+
+namespace natalfit::ephemeris {
+
+inline constexpr double kDegToRad = 0.017453292519943295;
+inline constexpr double kRadToDeg = 57.29577951308232;
+// The series' own value of 2 pi (the lunar series uses kTwoPiMoon).
+inline constexpr double kTwoPi = 6.283185307;
+inline constexpr double kTwoPiMoon = 6.283185308;
+
+// Sine and cosine of an angle in degrees. A finite argument too large to reduce (|radians| >= 2^63)
+// gives 0; a non-finite argument gives NaN, never a silent 0.
+double SinDeg(double x);
+double CosDeg(double x);
+
+// X - Trunc(X), plus 1 when that is negative: the fraction in [0, 1) of a count of revolutions.
+double FracPositive(double x);
+
+// Cosine and sine of the sum of two angles from the cosines and sines of both.
+struct CosSin {
+  double c;
+  double s;
+};
+inline CosSin AddTheorem(double c1, double s1, double c2, double s2) {
+  return {c1 * c2 - s1 * s2, s1 * c2 + c1 * s2};
+}
+
+// Arcsine in radians, [-pi/2, pi/2]; exactly 1 and -1 give +-pi/2. An argument outside [-1, 1] or a
+// non-finite one raises foundation::FloatError.
+double ArcSinRad(double x);
+// Arccosine in radians, [0, pi]; 0 gives pi/2. Outside [-1, 1] raises foundation::FloatError.
+double ArcCosRad(double x);
+
+}  // namespace natalfit::ephemeris
