@@ -24,7 +24,7 @@ void Store(EventDefinition& def, std::size_t offset, const T& v) {
 PointSet SetFromMask(std::uint64_t mask) {
   PointSet s{};
   for (int i = 0; i < 64; ++i) {
-    if (mask >> i & 1) Add(s, i);
+    if (mask >> i & 1) s.Include(i);
   }
   return s;
 }
@@ -75,7 +75,7 @@ class SectionReader {
         ini_.ReadByteSet(section_, key, def, v);
         if (k.Post == KeyPost::Remap || k.Post == KeyPost::RemapRejectEmpty) v = RemapPointSet(nObjMod_, v);
         Store(def_, k.Offset, v);
-        return !(k.Post == KeyPost::RemapRejectEmpty && IsEmpty(v));
+        return !(k.Post == KeyPost::RemapRejectEmpty && v.Empty());
       }
       case KeyKind::SmallSet2:
       case KeyKind::SmallSet3: {
@@ -84,7 +84,7 @@ class SectionReader {
         const int bits = k.Kind == KeyKind::SmallSet3 ? 3 : 2;
         std::uint8_t packed = 0;
         for (int i = 0; i < bits; ++i) {
-          if (Has(v, i)) packed = static_cast<std::uint8_t>(packed | 1 << i);
+          if (v.Contains(i)) packed = static_cast<std::uint8_t>(packed | 1 << i);
         }
         Store(def_, k.Offset, packed);
         return true;

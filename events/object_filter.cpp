@@ -23,19 +23,16 @@ int FirstToken(std::string_view text, int base, int count) {
   return 0;
 }
 
-void ToDoubles(const Real48 (&src)[40], double (&dst)[40]) {
-  for (int i = 0; i < 40; ++i) dst[i] = Real48ToDouble(src[i]);
-}
 
 // The twelve cusps a part of the filter reads: the natal ones for source 0, otherwise the
 // transit record of the object's own side swapped (record 3 for side 0, record 2 for side 1),
 // kept as the model was trained with it.
 void CuspsFor(std::uint8_t source, std::uint8_t side, const ChartRecord& natal2, const PositionsRecord& transit2,
-              const PositionsRecord& transit3, double (&values)[40]) {
+              const PositionsRecord& transit3, foundation::ObjectValues& values) {
   if (source == 0) {
-    std::copy(std::begin(natal2.Lon), std::end(natal2.Lon), values);
+    values = natal2.Lon;
   } else {
-    ToDoubles(side == 1 ? transit2.Lon : transit3.Lon, values);
+    foundation::Real48ToDoubles(side == 1 ? transit2.Lon : transit3.Lon, values);
   }
 }
 
@@ -84,7 +81,7 @@ void FilterSides(const ObjectFilter& f, bool& natal, bool& transit) {
 
 bool FilterMatches(std::uint8_t obj, std::uint8_t side, const ObjectFilter& f, const ChartRecord& natalSample2,
                    const ChartRecord& natalSample3, const PositionsRecord& transitRecord2,
-                   const PositionsRecord& transitRecord3, std::uint8_t coordKind) {
+                   const PositionsRecord& transitRecord3, std::uint8_t coordKind, const Settings& settings) {
   if (!FilterNotEmpty(f)) return true;
   if (obj > 39 || side > 1) return false;
   const bool all = f.Combine != 0;
@@ -107,19 +104,19 @@ bool FilterMatches(std::uint8_t obj, std::uint8_t side, const ObjectFilter& f, c
 
   bool housePart = neutral;
   if (!f.Houses.Empty()) {
-    double cusps[40];
+    foundation::ObjectValues cusps;
     CuspsFor(f.HouseSource, side, natalSample2, transitRecord2, transitRecord3, cusps);
-    if (CuspsDefinedValues(cusps)) housePart = x != kUndefined && f.Houses.Has(HouseOfValues(cusps, x));
+    if (CuspsDefinedValues(cusps)) housePart = x != kUndefined && f.Houses.Has(HouseOfValues(cusps, x, settings));
   }
 
   bool ruledPart = neutral;
   if (!f.RuledHouses.Empty()) {
-    double cusps[40];
+    foundation::ObjectValues cusps;
     CuspsFor(f.RuledSource, side, natalSample2, transitRecord2, transitRecord3, cusps);
     if (CuspsDefinedValues(cusps)) {
       ruledPart = false;
       for (int h = 1; h <= 12 && !ruledPart; ++h) {
-        if (f.RuledHouses.Has(h)) ruledPart = Has(HouseRulers(h, cusps), obj);
+        if (f.RuledHouses.Has(h)) ruledPart = HouseRulers(h, cusps).Contains(obj);
       }
     }
   }

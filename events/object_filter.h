@@ -47,6 +47,7 @@ void FilterSides(const ObjectFilter& f, bool& natal, bool& transit);
 // An object above 39 or a side other than 0 and 1 has no longitude and fails a non-empty filter.
 bool FilterMatches(std::uint8_t obj, std::uint8_t side, const ObjectFilter& f, const ChartRecord& natalSample2,
                    const ChartRecord& natalSample3, const PositionsRecord& transitRecord2,
-                   const PositionsRecord& transitRecord3, std::uint8_t coordKind);
+                   const PositionsRecord& transitRecord3, std::uint8_t coordKind,
+                   const Settings& settings = kDefaultSettings);
 
 }  // namespace natalfit::events

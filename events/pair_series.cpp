@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "events/foundation_interim.h"
-#include "events/library_directory.h"
+#include "foundation/host_program.h"
 
 namespace natalfit::events {
 
@@ -82,16 +82,16 @@ double TPlanetary_T::PairSeriesValue(int a, int b, double t) const {
 }
 
 double InterpolateDaily(std::span<const double> samples, double t) {
-  const double q = (t - MetricsEpoch) / kDay;
+  const double q = (t - MetricsEpoch) / DAY;
   // The range test comes first, in double, so that no out-of-range value reaches an integer.
   if (!(q >= 1.0 && q < static_cast<double>(kMetricsSamples - 1))) return kUndefined;
   const auto d = static_cast<std::size_t>(q);
   if (d + 1 >= samples.size()) return kUndefined;
-  return Interpolate(samples[d], samples[d + 1], MetricsEpoch + static_cast<double>(d) * kDay,
-                     MetricsEpoch + static_cast<double>(d + 1) * kDay, t);
+  return Interpolate(samples[d], samples[d + 1], MetricsEpoch + static_cast<double>(d) * DAY,
+                     MetricsEpoch + static_cast<double>(d + 1) * DAY, t);
 }
 
-void InitPlanetarySeries() { InitPlanetarySeries(LibraryDirectory() / kMetricsFileName); }
+void InitPlanetarySeries() { InitPlanetarySeries(std::filesystem::path(foundation::ProgramSubDir("")) / kMetricsFileName); }
 
 void InitPlanetarySeries(const std::filesystem::path& fileName) {
   auto series = std::make_unique<TPlanetary_T>(fileName);

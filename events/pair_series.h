@@ -43,7 +43,8 @@ class TPlanetary_T {
 // 1..119998 (sample 0 is never used) and for T undefined or not finite.
 double InterpolateDaily(std::span<const double> samples, double t);
 
-// Loads the process-wide series once at start-up from LibraryDirectory()/"Metrics.dat",
+// Loads the process-wide series once at start-up from "Metrics.dat" in the program directory
+// (ProgramSubDir, which the setting NATALFIT_PROGRAM_DIR moves),
 // writing its warnings to the log; later calls replace it. Not to be called while queries run.
 void InitPlanetarySeries();
 void InitPlanetarySeries(const std::filesystem::path& fileName);

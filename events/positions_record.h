@@ -1,12 +1,16 @@
 // Transit positions of the chart objects at one moment, in six-byte reals.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "events/foundation_interim.h"
 
 namespace natalfit::events {
+
+using ObjectValues48 = std::array<Real48, foundation::kChartObjectCount>;
+using BodyValues48 = std::array<Real48, foundation::kBodyCount>;
 
 #pragma pack(push, 1)
 struct PositionsRecord {
@@ -16,16 +20,16 @@ struct PositionsRecord {
   double HourStart;
   double DayStart;
   std::uint8_t Spare2;
-  Real48 Lon[40];
-  Real48 Helio[40];
-  Real48 Decl[40];
-  Real48 Lat[10];
-  Real48 RA[10];
-  Real48 Dist[10];
-  Real48 HelioDist[10];
-  Real48 HelioLat[10];
-  Real48 HousePos[10];
-  double Phase[10];
+  ObjectValues48 Lon;
+  ObjectValues48 Helio;
+  ObjectValues48 Decl;
+  BodyValues48 Lat;
+  BodyValues48 RA;
+  BodyValues48 Dist;
+  BodyValues48 HelioDist;
+  BodyValues48 HelioLat;
+  BodyValues48 HousePos;
+  std::array<double, foundation::kBodyCount> Phase;
 };
 #pragma pack(pop)
 static_assert(sizeof(PositionsRecord) == 20 + 120 * 6 + 60 * 6 + 80);

@@ -9,7 +9,7 @@ namespace natalfit::events {
 
 void ParsePriceParam(std::string_view text, PriceParam& p) {
   text = text.substr(0, std::min<std::size_t>(text.size(), 255));
-  const auto word = [&](int n) { return WordAt(n, text, ";"); };
+  const auto word = [&](int n) { return WordAt(n, text, CharSet{';'}); };
   std::int32_t v = 0;
   p.Kind = StrToLongTrimmed(word(1), v) ? static_cast<std::uint8_t>(v) : 0;
   StrToRealAnySep(word(2), p.Value, 1.0);

@@ -13,7 +13,7 @@ template <typename T>
 bool Eq(const T& a, const T& b) {
   return a == b;
 }
-bool Eq(const PointSet& a, const PointSet& b) { return SameSet(a, b); }
+bool Eq(const PointSet& a, const PointSet& b) { return a == b; }
 bool Eq(const ObjectFilter& a, const ObjectFilter& b) { return FilterEquals(a, b); }
 bool Eq(const PriceParam& a, const PriceParam& b) { return SamePriceParam(a, b); }
 bool Eq(const Text14& a, const Text14& b) { return a.View() == b.View(); }
@@ -37,10 +37,10 @@ bool FieldsEqual(const SeUserWave& a, const SeUserWave& b) { return WaveEquals(a
 bool FieldsEqual(const SeRelation& a, const SeRelation& b) {
   if (a.RS1 != b.RS1 || a.RS1A != b.RS1A || a.RS2 != b.RS2 || a.RS3 != b.RS3) return false;
   switch (a.RS3) {
-    case 0: return SameSet(a.RS4, b.RS4);
-    case 1: return SameSet(a.RS5, b.RS5);
+    case 0: return a.RS4 == b.RS4;
+    case 1: return a.RS5 == b.RS5;
     case 2: return a.RS6 == b.RS6;
-    case 3: return a.RS7 == b.RS7 && SameSet(a.RS8, b.RS8);
+    case 3: return a.RS7 == b.RS7 && a.RS8 == b.RS8;
     case 4:
     case 5: return a.RS10 == b.RS10;
     case 6: return true;
@@ -79,7 +79,7 @@ class Presence {
   }
   bool AllOf(std::uint8_t side, const PointSet& s) const {
     for (int o = 0; o <= 39; ++o) {
-      if (Has(s, o) && !(*this)(side, o)) return false;
+      if (s.Contains(o) && !(*this)(side, o)) return false;
     }
     return true;
   }
@@ -104,15 +104,10 @@ class Presence {
 
 PointSet SetOf(std::initializer_list<int> members) {
   PointSet s{};
-  for (int m : members) Add(s, m);
+  for (int m : members) s.Include(m);
   return s;
 }
 
-PointSet Range(int lo, int hi) {
-  PointSet s{};
-  for (int i = lo; i <= hi; ++i) Add(s, i);
-  return s;
-}
 
 bool SunOrPlanet(int o) { return o == 0 || (o >= 2 && o <= 9); }
 
@@ -149,7 +144,7 @@ bool Computable(const SeAspectFigure& e, const Presence& p) {
   if (e.F7 == 1) {
     if (!SunOrPlanet(e.F2)) return false;
     for (int o = 0; o <= 39; ++o) {
-      if (Has(e.F4, o) && !SunOrPlanet(o)) return false;
+      if (e.F4.Contains(o) && !SunOrPlanet(o)) return false;
     }
   }
   return p(e.F1, e.F2) && p.AllOf(e.F3, e.F4);
@@ -258,7 +253,7 @@ bool ObjectAllowedForKind(std::uint8_t kind, int obj) {
 
 bool AllObjectsAllowed(std::uint8_t kind, const PointSet& objects) {
   for (int o = 0; o <= 39; ++o) {
-    if (Has(objects, o) && !ObjectAllowedForKind(kind, o)) return false;
+    if (objects.Contains(o) && !ObjectAllowedForKind(kind, o)) return false;
   }
   return true;
 }
@@ -277,26 +272,26 @@ bool SingleEventComputable(const SingleEvent& e, const PositionsRecord& transitR
 }
 
 void CollectEventObjects(const EventDefinition& def, PointSet& first, PointSet& second, bool noCusps) {
-  const PointSet cusps = Range(18, 29);
+  const PointSet cusps = PointSet::Range(18, 29);
   first = noCusps ? PointSet{} : cusps;
   second = PointSet{};
   const auto add = [&](std::uint8_t side, const PointSet& s) {
-    if (side == 0) first = Union(first, s);
-    if (side == 1) second = Union(second, s);
+    if (side == 0) first = first + s;
+    if (side == 1) second = second + s;
   };
   const auto addCusps = [&](const ObjectFilter& f) {
     bool natal = false, transit = false;
     FilterSides(f, natal, transit);
-    if (natal) first = Union(first, cusps);
-    if (transit) second = Union(second, cusps);
+    if (natal) first = first + cusps;
+    if (transit) second = second + cusps;
   };
-  const PointSet bodies = Range(0, 9);
+  const PointSet bodies = PointSet::Range(0, 9);
 
   switch (def.EventType()) {
     case etPlacement: {
       const auto v = def.View<PlacementView>();
       add(v.P0, v.P1);
-      if (!IsEmpty(v.P2)) add(v.P5 == 0 ? 0 : 1, cusps);
+      if (!v.P2.Empty()) add(v.P5 == 0 ? 0 : 1, cusps);
       break;
     }
     case etMotion: {
@@ -314,7 +309,7 @@ void CollectEventObjects(const EventDefinition& def, PointSet& first, PointSet& 
     }
     case etMidpoint: {
       const auto v = def.View<MidpointView>();
-      add(v.M0, Union(v.M1, v.M2));
+      add(v.M0, v.M1 + v.M2);
       add(v.M4, v.M5);
       break;
     }
@@ -330,7 +325,7 @@ void CollectEventObjects(const EventDefinition& def, PointSet& first, PointSet& 
     }
     case etDifferenceSpeedRange: {
       const auto v = def.View<DifferenceSpeedRangeView>();
-      add(v.D1, Union(v.D3, SetOf({v.D2})));
+      add(v.D1, v.D3 + SetOf({v.D2}));
       break;
     }
     case etPhaseSector: {
@@ -377,7 +372,7 @@ void CollectEventObjects(const EventDefinition& def, PointSet& first, PointSet& 
     }
     case etVoidOfCourse: {
       const auto v = def.View<VoidOfCourseView>();
-      add(v.VC0, Union(v.VC1, SetOf({1})));
+      add(v.VC0, v.VC1 + SetOf({1}));
       break;
     }
     case etCompositePoint: {
@@ -394,7 +389,7 @@ void CollectEventObjects(const EventDefinition& def, PointSet& first, PointSet& 
     }
     case etNextBodyAhead: {
       const auto v = def.View<NextBodyAheadView>();
-      add(v.FPB1, Union(bodies, SetOf({v.FPB2, v.FPB3})));
+      add(v.FPB1, bodies + SetOf({v.FPB2, v.FPB3}));
       break;
     }
     case etIntercepted: {
@@ -410,7 +405,7 @@ void CollectEventObjects(const EventDefinition& def, PointSet& first, PointSet& 
     }
     case etHouseRuler: {
       const auto v = def.View<HouseRulerView>();
-      add(v.HR1, Union(bodies, cusps));
+      add(v.HR1, bodies + cusps);
       break;
     }
     case etRelation: {
@@ -437,7 +432,7 @@ void CollectEventObjects(const EventDefinition& def, PointSet& first, PointSet& 
     }
     case etMoonNextAspect: {
       const auto v = def.View<MoonNextAspectView>();
-      add(v.MA1, Union(Union(v.MA3, v.MA3A), bodies));
+      add(v.MA1, v.MA3 + v.MA3A + bodies);
       addCusps(v.MA4);
       break;
     }
@@ -486,7 +481,7 @@ PointSet LettersToObjectSet(std::string_view text) {
   PointSet s{};
   for (std::size_t p = 3; p <= text.size(); p += 3) {
     const int n = static_cast<unsigned char>(text[p - 1]) - 'A';
-    if (n >= 0 && n <= 207) Add(s, n);
+    if (n >= 0 && n <= 207) s.Include(n);
   }
   return s;
 }

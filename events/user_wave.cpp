@@ -48,8 +48,8 @@ UserWave DefaultWave() {
 }
 
 void ParseWave(std::string_view text, UserWave& w) {
-  const std::string_view fieldDelims(&kFieldEnd, 1);
-  const std::string_view partDelims(&kPartEnd, 1);
+  const CharSet fieldDelims{static_cast<unsigned char>(kFieldEnd)};
+  const CharSet partDelims{static_cast<unsigned char>(kPartEnd)};
   auto field = [&](int n) { return WordAt(n, text, fieldDelims); };
   w.Mode = IntField<std::uint8_t>(field(1));
   w.Period = RealField(field(2), 30.0);
@@ -92,7 +92,7 @@ double WaveValueDeg(const UserWave& w, double x) {
 }
 
 double WaveValueTime(const UserWave& w, double x) {
-  const double periodCenturies = w.Period * kDay;
+  const double periodCenturies = w.Period * DAY;
   return HarmonicSum(w, [&](double f) {
     const double cycles = foundation::CheckedDiv(360.0 * f * x, periodCenturies);
     return std::numbers::pi / 180.0 * ModReal(360, cycles);
@@ -114,7 +114,7 @@ PointSet ObjectsOfWave(const UserWave& w) {
   const std::int8_t coefs[] = {w.Coef1, w.Coef2, w.Coef3, w.Coef4};
   const std::uint8_t objs[] = {w.Obj1, w.Obj2, w.Obj3, w.Obj4};
   for (int i = 0; i < 4; ++i) {
-    if (coefs[i] != 0) Add(s, objs[i]);
+    if (coefs[i] != 0) s.Include(objs[i]);
   }
   return s;
 }
