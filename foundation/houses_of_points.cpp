@@ -48,13 +48,6 @@ int HouseOfCusps(Cusp cusp, double lon, const Settings& settings) {
   }
 }
 
-bool AllCuspsDefined(ChartValues values) {
-  for (int i = 1; i <= 12; ++i) {
-    if (values[CuspSlot(i)] == kUndefined) return false;
-  }
-  return true;
-}
-
 int DignityBySign(int point, int s) {
   if (s < 1 || s > 12) return -1;
   const auto i = static_cast<std::size_t>(s);
@@ -109,7 +102,7 @@ PointSet HouseRulers(int house, ChartValues values) {
 }
 
 bool SignWithoutCusp(ChartValues values, double lon) {
-  if (!AllCuspsDefined(values) || !std::isfinite(lon)) return false;
+  if (!CuspsDefinedValues(values) || !std::isfinite(lon)) return false;
   const int s = RawSignOf(ModReal(360, lon));
   for (int i = 1; i <= 12; ++i) {
     if (RawSignOf(values[CuspSlot(i)]) == s) return false;
