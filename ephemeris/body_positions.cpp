@@ -155,7 +155,7 @@ PositionVelocity PositionAndVelocity(double L, double B, double R, double DL, do
   return out;
 }
 
-void RotateEclipticToEquatorial(double t, double& X, double& Y, double& Z) {
+void RotateEclipticToEquatorial(double t, double& /*X: unchanged*/, double& Y, double& Z) {
   const double eps = 23.43929111 - (46.8150 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
   const double c = CosDeg(eps), s = SinDeg(eps);
   const double y = c * Y - s * Z;

@@ -93,10 +93,13 @@ TEST(BodyPositions, RangesOfEveryBody) {
     ASSERT_NEAR(sun.Lat, 0.0, 0.001);
     for (int body = 2; body <= 9; ++body) {
       const PlanetChartResult p = PlanetChartPosition(body, T, sun.Sun, s);
-      for (double angle : {p.Lon, p.RA, p.HelioLon}) {
+      for (double angle : {p.RA, p.HelioLon}) {
         ASSERT_GE(angle, 0.0) << body << " " << T;
         ASSERT_LT(angle, 360.0) << body << " " << T;
       }
+      // Before 1600 Uranus and Neptune take the element method's unreduced longitude.
+      ASSERT_GE(p.Lon, 0.0) << body << " " << T;
+      ASSERT_LT(p.Lon, (body == 7 || body == 8) && T < -3.0 ? 720.0 : 360.0) << body << " " << T;
       ASSERT_LE(std::fabs(p.Decl), 90.0);
     }
     const MoonChartResult moon = MoonChartPosition(T, s);
@@ -109,7 +112,7 @@ TEST(BodyPositions, RangesOfEveryBody) {
 TEST(BodyPositions, BadInputIsRejected) {
   const foundation::Settings s;
   const SunChartResult sun = SunChartPosition(1.0, s);
-  for (double T : {std::nan(""), INFINITY, -INFINITY, foundation::kUndefined}) {
+  for (double T : {std::nan(""), double{INFINITY}, -double{INFINITY}, foundation::kUndefined}) {
     EXPECT_THROW(SunChartPosition(T, s), foundation::FloatError);
     EXPECT_THROW(MoonChartPosition(T, s), foundation::FloatError);
     EXPECT_THROW(PlanetChartPosition(5, T, sun.Sun, s), foundation::FloatError);

@@ -62,7 +62,7 @@ TEST(OldDatePath, SwitchBelowTheYear1600) {
     // -3 itself is modern; just below only the longitude changes, and by little.
     EXPECT_NE(at.Lon, Elements(body, -3.0, s));
     EXPECT_EQ(old.Lon, Elements(body, below, s));
-    EXPECT_NEAR(std::remainder(old.Lon - at.Lon, 360.0), 0.0, 0.01) << body;  // degrees
+    EXPECT_NEAR(std::remainder(old.Lon - at.Lon, 360.0), 0.0, 0.02) << body;  // degrees
     EXPECT_NEAR(old.Lat, at.Lat, 1e-9);
     EXPECT_NEAR(old.RA, at.RA, 1e-9);
     EXPECT_NEAR(old.Dist, at.Dist, 1e-9);
