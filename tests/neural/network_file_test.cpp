@@ -208,6 +208,16 @@ TEST_F(NetworkFileOnDisk, MissingFileIsAnIoErrorNamingIt) {
   EXPECT_EQ(net.LayerSize(1), 0);
 }
 
+TEST_F(NetworkFileOnDisk, DirectoryIsAnIoErrorNamingIt) {
+  TNeuroNet net;
+  try {
+    net.LoadFromFile(dir_);
+    FAIL() << "accepted";
+  } catch (const foundation::IoError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir_.string()), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(NetworkFileOnDisk, MalformedFileOnDiskNamesThePath) {
   const auto path = dir_ / "short.NN1";
   std::vector<std::byte> image = NetworkImage(fixtures::TinyNetwork());
