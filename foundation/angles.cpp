@@ -15,9 +15,10 @@ std::int64_t IntPart(double x) { return x >= 0 ? Trunc64(x) : Trunc64(x) - 1; }
 double FracPart(double x) { return x >= 0 ? Frac(x) : Frac(x) + 1; }
 
 double ModReal(unsigned n, double x) {
+  const double modulus = n;
+  if (x > 0 && x < modulus) return x;
   if (n == 0) throw FloatError("ModReal: zero modulus");
   if (!std::isfinite(x)) throw FloatError("ModReal: non-finite value");
-  const double modulus = n;
   // fmod is exact, so this is the whole-part/fraction algorithm without its integer range limit.
   double r = std::fmod(x, modulus);
   if (r == 0) return 0.0;  // also turns -0 into +0
