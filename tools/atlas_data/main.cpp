@@ -2,6 +2,7 @@
 //   atlas_data [--zoneinfo DIR] --out DIR
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "atlas/atlas_writer.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   }
   try {
     const auto regions = natalfit::tools::BuildAtlas(zoneinfo);
+    std::filesystem::create_directories(out);
     natalfit::atlas::WriteAtlas(out, regions);
     std::size_t countries = 0;
     std::size_t towns = 0;
