@@ -9,9 +9,9 @@ namespace {
 constexpr std::array<unsigned char, 256> MakeDosToWin() {
   std::array<unsigned char, 256> t{};
   for (int c = 0; c < 128; ++c) t[c] = static_cast<unsigned char>(c);
-  for (int c = 128; c < 176; ++c) t[c] = static_cast<unsigned char>(c + 64);   // A..p
+  for (int c = 128; c < 176; ++c) t[c] = static_cast<unsigned char>(c + 64);   // capital A .. small pe
   for (int c = 176; c < 224; ++c) t[c] = ' ';                                 // box drawing
-  for (int c = 224; c < 240; ++c) t[c] = static_cast<unsigned char>(c + 16);  // r..ya
+  for (int c = 224; c < 240; ++c) t[c] = static_cast<unsigned char>(c + 16);  // small er .. small ya
   // 240/241 are the capital and small letter yo; the rest are signs shown as look-alikes.
   constexpr unsigned char kHigh[16] = {168, 184, 171, 187, 34, 34, 32, 32, 176, 183, 183, 32, 32, 164, 183, 32};
   for (int c = 240; c < 256; ++c) t[c] = kHigh[c - 240];

@@ -114,7 +114,7 @@ bool ParseReal(std::string_view s, double& v) {
 }  // namespace
 
 bool StrToLongTrimmed(std::string_view s, std::int32_t& v) {
-  s = DropTrailingBlanks(s);
+  s = DropTrailingBlanks(CutToShort(s));
   std::size_t i = 0;
   while (i < s.size() && IsBlank(s[i])) ++i;
   bool negative = false;

@@ -25,7 +25,9 @@ struct PointSet {
   // The numbers first..last (inclusive), clipped to 0..207.
   static constexpr PointSet Range(int first, int last) {
     PointSet s;
-    for (int n = first; n <= last; ++n) s.Include(n);
+    const int lo = first < 0 ? 0 : first;
+    const int hi = last > kMaxMember ? kMaxMember : last;
+    for (int n = lo; n <= hi; ++n) s.Include(n);
     return s;
   }
 

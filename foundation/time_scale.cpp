@@ -2,16 +2,14 @@
 
 #include <cmath>
 
+#include "foundation/constants.h"
 #include "foundation/numeric.h"
 #include "foundation/sexagesimal.h"
 
 namespace natalfit::foundation {
 namespace {
 
-constexpr double kDay = 2.737850787e-05;
-constexpr double kSecond = 3.16880878125e-10;
-
-constexpr double kDaysPerCentury = 36525.0;
+constexpr double DAYsPerCentury = 36525.0;
 constexpr double kEpochJd = 2415020.0;
 // Date key (year x 10000 + month x 100 + day) of the first Gregorian day.
 constexpr std::int64_t kGregorianStartKey = 15821015;
@@ -40,7 +38,7 @@ double DateToT(std::int32_t year, std::int32_t month, std::int32_t day, double h
     const double centuries = std::trunc(yy / 100);
     days += 2 - centuries + std::trunc(centuries / 4);
   }
-  return (days + day_fraction) / kDaysPerCentury;
+  return (days + day_fraction) / DAYsPerCentury;
 }
 
 void TToDate(double t, std::int32_t& year, std::int32_t& month, std::int32_t& day, double& hours,
@@ -51,7 +49,7 @@ void TToDate(double t, std::int32_t& year, std::int32_t& month, std::int32_t& da
     return;
   }
   // JD + 0.5 split into whole days and the fraction, both relative to the epoch for precision.
-  const double shifted = t * kDaysPerCentury + 0.5;
+  const double shifted = t * DAYsPerCentury + 0.5;
   const double whole = std::floor(shifted);
   const double f = shifted - whole;
   const double z = whole + kEpochJd;
@@ -86,25 +84,27 @@ double DeltaT(double t) {
       if (lo.Year <= year && year < hi.Year) {
         const double s = (exact_year - lo.Year) * (double{hi.Seconds} - double{lo.Seconds}) / (hi.Year - lo.Year) +
                          double{lo.Seconds};
-        return s * kSecond;
+        return s * SECOND;
       }
     }
   }
-  return (0.41 + 1.2053 * t + 0.4992 * t * t) * kDay / 1440 - 29 * kSecond;
+  return (0.41 + 1.2053 * t + 0.4992 * t * t) * DAY / 1440 - 29 * SECOND;
 }
 
 double ApplyDeltaT(double t, std::uint8_t delta_t_mode) { return delta_t_mode == 0 ? t : t + DeltaT(t); }
 
+double ApplyDeltaT(double t, const Settings& settings) { return ApplyDeltaT(t, settings.DeltaTMode); }
+
 double PersonToT(const PersonRecord& person) {
   return DateToT(person.Year, person.Month, person.Day, DegMinToDecimal(person.Time)) -
-         DegMinToDecimal(person.Zone) * kDay / 24;
+         DegMinToDecimal(person.Zone) * DAY / 24;
 }
 
 void TToPerson(PersonRecord& person, double t) {
   std::int32_t year = 0, month = 0, day = 0;
   double hours = 0, packed_time = 0;
   // The undefined moment stays undefined rather than being shifted into a meaningless year.
-  const double local = IsUndefined(t) ? t : t + DegMinToDecimal(person.Zone) * kDay / 24;
+  const double local = IsUndefined(t) ? t : t + DegMinToDecimal(person.Zone) * DAY / 24;
   TToDate(local, year, month, day, hours, packed_time);
   person.Year = year;
   person.Month = month;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/records.h"
+#include "foundation/settings.h"
 
 namespace natalfit::foundation {
 
@@ -35,8 +36,11 @@ void TToDate(double t, std::int32_t& year, std::int32_t& month, std::int32_t& da
 // 1901..1980, a quadratic in T otherwise.
 double DeltaT(double t);
 
-// Ephemeris time from the same origin: t + DeltaT(t) with delta_t_mode 1, t itself with 0.
+// Ephemeris time from the same origin: t itself with delta_t_mode 0, t + DeltaT(t) otherwise
+// (the mode is 1 by default).
 double ApplyDeltaT(double t, std::uint8_t delta_t_mode);
+// The same with the delta-T mode of the settings a computation runs with.
+double ApplyDeltaT(double t, const Settings& settings);
 
 // The universal-time T of the birth data: local date and packed time less the packed zone.
 double PersonToT(const PersonRecord& person);

@@ -8,18 +8,24 @@
 namespace natalfit::neural {
 
 std::vector<std::byte> ReadFileImage(const std::filesystem::path& fileName) {
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) {
-    throw foundation::IoError("cannot open network file '" + fileName.string() + "'");
+  const std::string name = fileName.string();
+  std::error_code error;
+  const auto status = std::filesystem::status(fileName, error);
+  if (error || !std::filesystem::exists(status)) {
+    throw foundation::IoError("cannot open network file '" + name + "'");
   }
-  const std::streamoff size = in.tellg();
-  if (size < 0) {
-    throw foundation::IoError("cannot read network file '" + fileName.string() + "'");
+  // A directory or a device has no size to trust.
+  if (!std::filesystem::is_regular_file(status)) {
+    throw foundation::IoError("network file '" + name + "' is not a regular file");
+  }
+  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  std::ifstream in(fileName, std::ios::binary);
+  if (error || !in) {
+    throw foundation::IoError("cannot open network file '" + name + "'");
   }
   std::vector<std::byte> image(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(image.data()), size)) {
-    throw foundation::IoError("cannot read network file '" + fileName.string() + "'");
+  if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(size))) {
+    throw foundation::IoError("cannot read network file '" + name + "'");
   }
   return image;
 }

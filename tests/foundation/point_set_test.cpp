@@ -19,7 +19,7 @@ TEST(PointSet, MemberNIsBitNMod8OfByteNDiv8) {
 }
 
 TEST(PointSet, NumbersOutsideTheRangeAreNeverMembers) {
-  PointSet s = PointSet::Range(-5, 300);
+  PointSet s = PointSet::Range(-2147483647, 2147483647);
   for (const int n : {-1, 208, 255, 1000}) {
     EXPECT_FALSE(s.Contains(n)) << n;
     s.Include(n);

@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/constants.h"
 #include "foundation/numeric.h"
 
 namespace natalfit::foundation {
 namespace {
 
-constexpr double kDay = 2.737850787e-05;
-constexpr double kSecond = 3.16880878125e-10;
+constexpr double kDay = DAY;
+constexpr double kSecond = SECOND;
 
 double Jd(double t) { return t * 36525 + 2415020; }
 
@@ -103,6 +104,10 @@ TEST(DeltaT, ModeZeroLeavesTUnchanged) {
     EXPECT_EQ(ApplyDeltaT(t, 0), t);
   }
   EXPECT_EQ(ApplyDeltaT(0.87, 1), 0.87 + DeltaT(0.87));
+  Settings settings;
+  EXPECT_EQ(ApplyDeltaT(0.87, settings), 0.87 + DeltaT(0.87));
+  settings.DeltaTMode = 0;
+  EXPECT_EQ(ApplyDeltaT(0.87, settings), 0.87);
 }
 
 PersonRecord Person(std::int32_t y, std::int32_t m, std::int32_t d, double time, double zone) {

@@ -165,7 +165,7 @@ TEST(NetworkFile, LoadsActivationsCountsAndNeuronFields) {
   EXPECT_EQ(hidden.NetInput, -3.5);
   EXPECT_EQ(hidden.LinkCount, 2);
   EXPECT_EQ(hidden.Capacity, 2);
-  EXPECT_EQ(hidden.Links[1].SourceIndex, 2);
+  EXPECT_EQ(+hidden.Links[1].SourceIndex, 2);
   EXPECT_EQ(net.Input, nullptr);
 }
 
@@ -206,6 +206,16 @@ TEST_F(NetworkFileOnDisk, MissingFileIsAnIoErrorNamingIt) {
     EXPECT_NE(std::string(e.what()).find("absent.NN1"), std::string::npos) << e.what();
   }
   EXPECT_EQ(net.LayerSize(1), 0);
+}
+
+TEST_F(NetworkFileOnDisk, DirectoryIsAnIoErrorNamingIt) {
+  TNeuroNet net;
+  try {
+    net.LoadFromFile(dir_);
+    FAIL() << "accepted";
+  } catch (const foundation::IoError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir_.string()), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(NetworkFileOnDisk, MalformedFileOnDiskNamesThePath) {

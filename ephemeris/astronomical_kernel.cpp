@@ -1,0 +1,84 @@
+#include "ephemeris/astronomical_kernel.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "ephemeris/trig.h"
+#include "foundation/angles.h"
+#include "foundation/numeric.h"
+#include "foundation/time_scale.h"
+
+namespace natalfit::ephemeris {
+
+using foundation::ArcTan2Pos;
+using foundation::ModReal;
+
+double SiderealTime(double T, double longitude) {
+  std::int32_t year = 0, month = 0, day = 0;
+  double hours = 0.0, packed = 0.0;
+  foundation::TToDate(T, year, month, day, hours, packed);
+  return ModReal(24, 6.6460659 + 2400.051262 * T + 0.00002581 * T * T + longitude / 15.0 + hours);
+}
+
+double Obliquity(double T) {
+  return 23.452294 - 0.0130125 * T - 0.00000164 * T * T + 0.000000503 * T * T * T +
+         (9.21 + 0.00091 * T) * CosDeg(259.1833 - 1934.142 * T + 0.002078 * T * T) / 3600.0;
+}
+
+Equatorial EclipticToEquatorial(double lon, double lat, double T) {
+  const double eps = Obliquity(T);
+  Equatorial out;
+  out.Decl = ArcSinRad(SinDeg(lon) * CosDeg(lat) * SinDeg(eps) + CosDeg(eps) * SinDeg(lat)) * kRadToDeg;
+  out.RA = ModReal(360, ArcTan2Pos(SinDeg(lon) * CosDeg(lat) * CosDeg(eps) - SinDeg(lat) * SinDeg(eps),
+                                   CosDeg(lon) * CosDeg(lat)) *
+                            kRadToDeg);
+  return out;
+}
+
+double RightAscension(double lon, double eps) {
+  return ModReal(360, ArcTan2Pos(CosDeg(eps) * SinDeg(lon), CosDeg(lon)) * kRadToDeg);
+}
+
+EclipticPoint TopocentricEcliptic(double lon, double lat, double geo_lat, double geo_lon, double T, double dist) {
+  const double p = foundation::CheckedDiv(0.00244277, dist);
+  const double theta = 15.0 * SiderealTime(T, geo_lon);
+  const double eps = Obliquity(T);
+  const double sp = SinDeg(p);
+  const double x = CosDeg(lon) * CosDeg(lat) - sp * CosDeg(geo_lat) * CosDeg(theta);
+  const double y =
+      CosDeg(lat) * SinDeg(lon) - sp * (SinDeg(eps) * SinDeg(geo_lat) + CosDeg(eps) * CosDeg(geo_lat) * SinDeg(theta));
+  const double z =
+      SinDeg(lat) - sp * (CosDeg(eps) * SinDeg(geo_lat) - SinDeg(eps) * CosDeg(geo_lat) * SinDeg(theta));
+  EclipticPoint out;
+  out.Lon = ModReal(360, ArcTan2Pos(y, x) * kRadToDeg);
+  // arctan(cos(Lon) Z / X) in the form without the division by X, which is 0 towards the poles.
+  out.Lat = std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg;
+  return out;
+}
+
+double ArcTan2Deg(double y, double x) { return ArcTan2Pos(y, x) * kRadToDeg; }
+
+double SlowPoint(double T) {
+  std::int32_t year = 0, month = 0, day = 0;
+  double hours = 0.0, packed = 0.0;
+  foundation::TToDate(T, year, month, day, hours, packed);
+  const double y = year, m = month, d = day;
+  return 180.0 + 0.35 * std::sin(0.523 * (d / 30.5 + (m - 1.0) + 3.23 - (y - 2009.0) / 65.0)) +
+         0.0384 * (d / 30.5 + 12.0 * (y - 1900.0) + (m - 1.0)) - 8.64;
+}
+
+double SinWave(double angle, double power) {
+  double c = ModReal(360, angle);
+  double s = 1.0;
+  if (c > 180.0) {
+    c -= 180.0;
+    s = -1.0;
+  }
+  double f = (90.0 - std::fabs(c - 90.0)) / 90.0;
+  f = power > 0.0 ? std::pow(std::fabs(f), power) : 1.0;
+  return s * f;
+}
+
+double CosWave(double angle, double power) { return SinWave(angle + 90.0, power); }
+
+}  // namespace natalfit::ephemeris

@@ -1,0 +1,322 @@
+#include "ephemeris/body_positions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "ephemeris/astronomical_kernel.h"
+#include "ephemeris/old_date_path.h"
+#include "ephemeris/planet_series.h"
+#include "ephemeris/sun_moon_series.h"
+#include "ephemeris/trig.h"
+#include "foundation/angles.h"
+#include "foundation/numeric.h"
+#include "foundation/time_scale.h"
+
+namespace natalfit::ephemeris {
+
+using foundation::ArcTan2Pos;
+using foundation::ModReal;
+
+namespace {
+
+constexpr double kAuPerEarthRadius = 4.26346e-5;
+
+// The ephemeris time T' of a universal-time T; rejects a moment the series cannot take.
+double EphemerisTime(double T, const foundation::Settings& settings) {
+  if (!std::isfinite(T)) throw foundation::FloatError("time is not a finite number");
+  if (T == foundation::kUndefined) throw foundation::FloatError("time is undefined");
+  const double t_eph = foundation::ApplyDeltaT(T, settings.DeltaTMode);
+  if (!std::isfinite(t_eph)) throw foundation::FloatError("ephemeris time is not a finite number");
+  return t_eph;
+}
+
+// The reduction mode for the ApparentPositions setting: 0 the geometric place, anything else the apparent.
+int ReductionMode(const foundation::Settings& settings) {
+  return settings.ApparentPositions == 0 ? kGeometricPlace : kApparentPlace;
+}
+
+double Frac01(double a, double b, double t) { return kTwoPi * FracPositive(a + b * t); }
+
+// Rates of a body in 1e-4 radian per day (longitude, latitude) and 1e-4 AU per day (distance).
+struct Rates {
+  double DL = 0.0;
+  double DR = 0.0;
+  double DB = 0.0;
+};
+
+Rates BodyRates(int body, double t) {
+  Rates r;
+  switch (body) {
+    case 0:
+      break;
+    case 1: {
+      const double m = Frac01(0.4855407, 415.2014314, t);
+      r.DL = 714.00 + 292.66 * std::cos(m) + 71.96 * std::cos(2 * m) + 18.16 * std::cos(3 * m) +
+             4.61 * std::cos(4 * m) + 3.81 * std::sin(2 * m) + 2.43 * std::sin(3 * m) + 1.08 * std::sin(4 * m);
+      r.DR = 55.94 * std::sin(m) + 11.36 * std::sin(2 * m) + 2.60 * std::sin(3 * m);
+      r.DB = 73.40 * std::cos(m) + 29.82 * std::cos(2 * m) + 10.22 * std::cos(3 * m) + 3.28 * std::cos(4 * m) -
+             40.44 * std::sin(m) - 16.55 * std::sin(2 * m) - 5.56 * std::sin(3 * m) - 1.72 * std::sin(4 * m);
+      break;
+    }
+    case 2: {
+      const double m = Frac01(0.1400197, 162.5494552, t);
+      r.DL = 280.00 + 3.79 * std::cos(m);
+      r.DR = 1.37 * std::sin(m);
+      r.DB = 9.54 * std::cos(m) - 13.57 * std::sin(m);
+      break;
+    }
+    case 4: {
+      const double m = Frac01(0.0538553, 53.1662736, t);
+      r.DL = 91.50 + 17.07 * std::cos(m) + 2.03 * std::cos(2 * m);
+      r.DR = 12.98 * std::sin(m) + 1.21 * std::cos(2 * m);
+      r.DB = 0.83 * std::cos(m) + 2.80 * std::sin(m);
+      break;
+    }
+    case 5: {
+      const double m = Frac01(0.0565314, 8.4302963, t);
+      r.DL = 14.50 + 1.41 * std::cos(m);
+      r.DR = 3.66 * std::sin(m);
+      r.DB = 0.33 * std::sin(m);
+      break;
+    }
+    case 6: {
+      const double m = Frac01(0.8829867, 3.3947688, t);
+      r.DL = 5.84 + 0.65 * std::cos(m);
+      r.DR = 3.09 * std::sin(m);
+      r.DB = 0.24 * std::cos(m);
+      break;
+    }
+    case 7: {
+      const double m = Frac01(0.3967117, 1.1902849, t);
+      r.DL = 2.05 + 0.19 * std::cos(m);
+      r.DR = 1.86 * std::sin(m);
+      r.DB = -0.03 * std::sin(m);
+      break;
+    }
+    case 8: {
+      const double m = Frac01(0.7214906, 0.6068526, t);
+      r.DL = 1.04 + 0.02 * std::cos(m);
+      r.DR = 0.27 * std::sin(m);
+      r.DB = 0.03 * std::sin(m);
+      break;
+    }
+    case 9: {
+      const double m = Frac01(0.0385795, 0.4026667, t);
+      r.DL = 0.69 + 0.34 * std::cos(m) + 0.12 * std::cos(2 * m) + 0.05 * std::cos(3 * m);
+      r.DR = 6.66 * std::sin(m) + 1.64 * std::sin(2 * m);
+      r.DB = -0.08 * std::cos(m) - 0.17 * std::sin(m) - 0.09 * std::sin(2 * m);
+      break;
+    }
+    default:
+      throw foundation::Error("no reduction rates for body number " + std::to_string(body));
+  }
+  return r;
+}
+
+// Chart objects 2 (Mercury) .. 9 (Pluto) to the reduction's body numbers.
+constexpr std::array<int, 8> kReductionBody = {1, 2, 4, 5, 6, 7, 8, 9};
+
+}  // namespace
+
+GeocentricVector GeocentricPosition(int body, int mode, double t, double LP, double BP, double RP, double LS,
+                                    double BS, double RS) {
+  const double ms = Frac01(0.9931266, 99.9973604, t);
+  const double dls = 172.00 + 5.75 * std::sin(ms);
+  const double drs = 2.87 * std::cos(ms);
+  const double dbs = 0.0;
+  const Rates rates = BodyRates(body, t);
+
+  const PositionVelocity sun = PositionAndVelocity(LS, BS, RS, dls, dbs, drs);
+  const PositionVelocity planet = PositionAndVelocity(LP, BP, RP, rates.DL, rates.DB, rates.DR);
+
+  GeocentricVector out;
+  out.helio = planet.position;
+  out.geo = {planet.position.X + sun.position.X, planet.position.Y + sun.position.Y,
+             planet.position.Z + sun.position.Z};
+  out.Delta0 = std::sqrt(out.geo.X * out.geo.X + out.geo.Y * out.geo.Y + out.geo.Z * out.geo.Z);
+  if (mode == kApparentPlace) {
+    // 0.00578 days of light time per AU, times the rate unit.
+    const double fac = 0.00578 * out.Delta0 * 1e-4;
+    out.geo.X -= fac * (planet.velocity.X + sun.velocity.X);
+    out.geo.Y -= fac * (planet.velocity.Y + sun.velocity.Y);
+    out.geo.Z -= fac * (planet.velocity.Z + sun.velocity.Z);
+  }
+  return out;
+}
+
+PositionVelocity PositionAndVelocity(double L, double B, double R, double DL, double DB, double DR) {
+  const double cl = CosDeg(L), sl = SinDeg(L), cb = CosDeg(B), sb = SinDeg(B);
+  PositionVelocity out;
+  out.position = {R * cl * cb, R * sl * cb, R * sb};
+  out.velocity = {DR * cl * cb - DL * R * sl * cb - DB * R * cl * sb,
+                  DR * sl * cb + DL * R * cl * cb - DB * R * sl * sb, DR * sb + DB * R * cb};
+  return out;
+}
+
+void RotateEclipticToEquatorial(double t, double& /*X: unchanged*/, double& Y, double& Z) {
+  const double eps = 23.43929111 - (46.8150 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
+  const double c = CosDeg(eps), s = SinDeg(eps);
+  const double y = c * Y - s * Z;
+  const double z = s * Y + c * Z;
+  Y = y;
+  Z = z;
+}
+
+void NutationEquatorial(double t, double& X, double& Y, double& Z) {
+  // Plain fractions (negative for negative arguments): only sines and cosines are taken.
+  const double ls = kTwoPi * foundation::FracPart(0.993133 + 99.997306 * t);
+  const double d = kTwoPi * foundation::FracPart(0.827362 + 1236.853087 * t);
+  const double f = kTwoPi * foundation::FracPart(0.259089 + 1342.227826 * t);
+  const double n = kTwoPi * foundation::FracPart(0.347346 - 5.372447 * t);
+  const double eps = 0.4090928 - 2.2696e-4 * t;
+
+  const double dpsi = (-17.200 * std::sin(n) - 1.319 * std::sin(2 * (f - d + n)) - 0.227 * std::sin(2 * (f + n)) +
+                       0.206 * std::sin(2 * n) + 0.143 * std::sin(ls)) /
+                      206264.8062;
+  const double deps = (9.203 * std::cos(n) + 0.574 * std::cos(2 * (f - d + n)) + 0.098 * std::cos(2 * (f + n)) -
+                       0.090 * std::cos(2 * n)) /
+                      206264.8062;
+  const double c = dpsi * std::cos(eps);
+  const double s = dpsi * std::sin(eps);
+  const double dx = -(c * Y + s * Z);
+  const double dy = c * X - deps * Z;
+  const double dz = s * X + deps * Y;
+  X += dx;
+  Y += dy;
+  Z += dz;
+}
+
+MoonEquatorialPlace MoonEquatorial(double t) {
+  const EclipticPolar moon = MoonPosition(t);
+  Vector3 v = PolarToCartesian(moon.R, moon.B, moon.L);
+  RotateEclipticToEquatorial(t, v.X, v.Y, v.Z);
+  NutationEquatorial(t, v.X, v.Y, v.Z);
+  const PolarPlace p = CartesianToPolar(v.X, v.Y, v.Z);
+  return {p.Lon, p.Lat, p.R};
+}
+
+EclipticPlace EquatorialToEcliptic(double T, double RA, double Decl) {
+  const double eps = Obliquity(T);
+  const double se = SinDeg(eps), ce = CosDeg(eps);
+  double arg = SinDeg(Decl) * ce - CosDeg(Decl) * se * SinDeg(RA);
+  // A sine of a latitude: anything beyond +-1 is rounding.
+  if (std::isfinite(arg)) arg = std::clamp(arg, -1.0, 1.0);
+  EclipticPlace out;
+  out.Lat = ArcSinRad(arg) * kRadToDeg;
+  out.Lon = ModReal(360, ArcTan2Pos(SinDeg(RA) * CosDeg(Decl) * ce + SinDeg(Decl) * se, CosDeg(RA) * CosDeg(Decl)) *
+                             kRadToDeg);
+  return out;
+}
+
+Vector3 PolarToCartesian(double R, double Lat, double Lon) {
+  return {R * CosDeg(Lat) * CosDeg(Lon), R * CosDeg(Lat) * SinDeg(Lon), R * SinDeg(Lat)};
+}
+
+PolarPlace CartesianToPolar(double X, double Y, double Z) {
+  PolarPlace out;
+  const double rho2 = X * X + Y * Y;
+  out.R = std::sqrt(rho2 + Z * Z);
+  out.Lon = ArcTan2DegSigned(Y, X);
+  if (out.Lon < 0.0) out.Lon += 360.0;
+  out.Lat = ArcTan2DegSigned(Z, std::sqrt(rho2));
+  return out;
+}
+
+double ArcTan2DegSigned(double Y, double X) {
+  if (X == 0.0 && Y == 0.0) return 0.0;
+  const double ax = std::fabs(X), ay = std::fabs(Y);
+  double phi = ax > ay ? std::atan(ay / ax) * kRadToDeg : 90.0 - std::atan(ax / ay) * kRadToDeg;
+  if (X < 0.0) phi = 180.0 - phi;
+  if (Y < 0.0) phi = -phi;
+  return phi;
+}
+
+SunChartResult SunChartPosition(double T, const foundation::Settings& settings) {
+  const double t_eph = EphemerisTime(T, settings);
+  const double t = t_eph - 1.0;
+  const EclipticPolar sun = SunPosition(t);
+
+  SunChartResult out;
+  out.Sun.L = sun.L;
+  out.Sun.B = sun.B;
+  out.Sun.R = sun.R;
+  out.EarthHelioLat = -sun.B;
+
+  GeocentricVector g = GeocentricPosition(0, ReductionMode(settings), t, 0.0, 0.0, 0.0, sun.L, sun.B, sun.R);
+  RotateEclipticToEquatorial(t, g.geo.X, g.geo.Y, g.geo.Z);
+  NutationEquatorial(t, g.geo.X, g.geo.Y, g.geo.Z);
+  const PolarPlace p = CartesianToPolar(g.geo.X, g.geo.Y, g.geo.Z);
+  out.RA = p.Lon;
+  out.Decl = p.Lat;
+  const EclipticPlace e = EquatorialToEcliptic(t_eph, out.RA, out.Decl);
+  out.Lon = e.Lon;
+  out.Lat = e.Lat;
+  out.Dist = sun.R;
+  out.Sun.ApparentLon = out.Lon;
+  out.Sun.Dist = sun.R;
+  return out;
+}
+
+MoonChartResult MoonChartPosition(double T, const foundation::Settings& settings) {
+  const double t_eph = EphemerisTime(T, settings);
+  MoonChartResult out;
+  out.MeanApogee = ModReal(360, 334.329555 + 4069.03503 * t_eph + 180.0);
+  const MoonEquatorialPlace eq = MoonEquatorial(t_eph - 1.0);
+  out.RA = eq.RA;
+  out.Decl = eq.Decl;
+  out.Dist = eq.R * kAuPerEarthRadius;
+  const EclipticPlace e = EquatorialToEcliptic(t_eph, eq.RA, eq.Decl);
+  out.Lon = e.Lon;
+  out.Lat = e.Lat;
+  return out;
+}
+
+PlanetChartResult PlanetChartPosition(int body, double T, const LastSunPosition& sun,
+                                      const foundation::Settings& settings) {
+  if (body < 2 || body > 9) throw foundation::Error("no planet series for chart object " + std::to_string(body));
+  const double t_eph = EphemerisTime(T, settings);
+  const double t = t_eph - 1.0;
+
+  EclipticPolar helio{};
+  switch (body) {
+    case 2: helio = MercuryPosition(t); break;
+    case 3: helio = VenusPosition(t); break;
+    case 4: helio = MarsPosition(t); break;
+    case 5: helio = JupiterPosition(t); break;
+    case 6: helio = SaturnPosition(t); break;
+    case 7: helio = UranusPosition(t); break;
+    case 8: helio = NeptunePosition(t); break;
+    default: helio = PlutoPosition(t); break;
+  }
+
+  // Before 1600 the elements give a better longitude of Uranus and Neptune than their series.
+  const bool old_date = (body == 7 || body == 8) && t_eph < -3.0;
+  double lon_old = 0.0;
+  if (old_date) {
+    lon_old = PlanetFromElements(body == 7 ? OuterPlanet::Uranus : OuterPlanet::Neptune, t_eph, sun.ApparentLon,
+                                 sun.Dist);
+  }
+
+  GeocentricVector g = GeocentricPosition(kReductionBody[static_cast<std::size_t>(body - 2)], ReductionMode(settings),
+                                          t, helio.L, helio.B, helio.R, sun.L, sun.B, sun.R);
+  RotateEclipticToEquatorial(t, g.geo.X, g.geo.Y, g.geo.Z);
+  NutationEquatorial(t, g.geo.X, g.geo.Y, g.geo.Z);
+
+  PlanetChartResult out;
+  const PolarPlace h = CartesianToPolar(g.helio.X, g.helio.Y, g.helio.Z);
+  out.HelioDist = h.R;
+  out.HelioLat = h.Lat;
+  out.HelioLon = h.Lon;
+  const PolarPlace p = CartesianToPolar(g.geo.X, g.geo.Y, g.geo.Z);
+  out.Dist = p.R;
+  out.Decl = p.Lat;
+  out.RA = p.Lon;
+  const EclipticPlace e = EquatorialToEcliptic(t_eph, out.RA, out.Decl);
+  out.Lon = old_date ? lon_old : e.Lon;
+  out.Lat = e.Lat;
+  return out;
+}
+
+}  // namespace natalfit::ephemeris

@@ -1,0 +1,128 @@
+#include "foundation/angles.h"
+
+#include <cmath>
+#include <utility>
+#include <limits>
+#include <numbers>
+
+#include "foundation/astro_tables.h"
+#include "foundation/numeric.h"
+
+namespace natalfit::foundation {
+
+std::int64_t IntPart(double x) { return x >= 0 ? Trunc64(x) : Trunc64(x) - 1; }
+
+double FracPart(double x) { return x >= 0 ? Frac(x) : Frac(x) + 1; }
+
+double ModReal(unsigned n, double x) {
+  const double modulus = n;
+  if (x > 0 && x < modulus) return x;
+  if (n == 0) throw FloatError("ModReal: zero modulus");
+  if (!std::isfinite(x)) throw FloatError("ModReal: non-finite value");
+  // fmod is exact, so this is the whole-part/fraction algorithm without its integer range limit.
+  double r = std::fmod(x, modulus);
+  if (r == 0) return 0.0;  // also turns -0 into +0
+  if (r < 0) r += modulus;
+  // A tiny negative x lifts to modulus after rounding; it belongs to 0.
+  if (r >= modulus) r = 0;
+  return r;
+}
+
+bool IsAhead(double a, double b) { return ModReal(360, a - b) <= 180; }
+
+double AngleDist(double x) {
+  const double a = ModReal(360, x);
+  return a > 180 ? 360 - a : a;
+}
+
+double AngleDiff(double a, double b) {
+  const double d = AngleDist(b - a);
+  return IsAhead(b, a) ? d : -d;
+}
+
+bool IsBetween(double a, double x, double b) {
+  if (!IsAhead(b, a)) std::swap(a, b);
+  return ModReal(360, x - a) <= ModReal(360, b - a);
+}
+
+std::uint8_t CycleStep(std::uint8_t value, std::uint8_t count, std::uint8_t direction) {
+  if (direction == 1) return value == count ? 1 : static_cast<std::uint8_t>(value + 1);
+  if (direction == 255) return value == 1 ? count : static_cast<std::uint8_t>(value - 1);
+  return value;
+}
+
+double ArcTan2Pos(double y, double x) {
+  constexpr double pi = std::numbers::pi;
+  const double e = x == 0 ? pi / 2 : std::fabs(std::atan(y / x));
+  if (x > 0) return y >= 0 ? e : 2 * pi - e;
+  return y >= 0 ? pi - e : pi + e;
+}
+
+int SignOf(double lon) {
+  if (!(lon >= 0 && lon <= 360)) lon = ModReal(360, lon);
+  const int s = static_cast<int>(lon / 30) + 1;
+  return s == 13 ? 1 : s;
+}
+
+double Ayanamsa(double t, std::int32_t ayanamsa_index) {
+  if (ayanamsa_index < 0 || ayanamsa_index >= kAyanamsaColumns) throw Error("ayanamsa index out of range");
+  const auto c = static_cast<std::size_t>(ayanamsa_index);
+  // First bracketing row wins, so a moment on a row boundary takes that row's value.
+  for (std::size_t k = 0; k + 1 < AyanamsaTable.size(); ++k) {
+    const AyanamsaRow& lo = AyanamsaTable[k];
+    const AyanamsaRow& hi = AyanamsaTable[k + 1];
+    if ((t - lo.T) * (t - hi.T) <= 0) return Interpolate(lo.Values[c], hi.Values[c], lo.T, hi.T, t);
+  }
+  return t < AyanamsaTable.front().T ? AyanamsaTable.front().Values[c] : AyanamsaTable.back().Values[c];
+}
+
+double Ayanamsa(double t, const Settings& settings) { return Ayanamsa(t, settings.AyanamsaIndex); }
+
+int SiderealSignOf(double lon, double t, std::int32_t ayanamsa_index) {
+  return SignOf(ModReal(360, lon - Ayanamsa(t, ayanamsa_index)));
+}
+
+int SiderealSignOf(double lon, double t, const Settings& settings) {
+  return SiderealSignOf(lon, t, settings.AyanamsaIndex);
+}
+
+double Interpolate(double y0, double y1, double x0, double x1, double x) {
+  if (x1 == x0) return y0;
+  const double r = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+  return std::isfinite(r) ? r : y0;
+}
+
+std::int32_t InterpolateInt(std::int32_t a, std::int32_t b, double x0, double x1, double x) {
+  if (x1 == x0) return a;
+  const double step = std::nearbyint((x - x0) * (static_cast<double>(b) - a) / (x1 - x0));
+  const double r = a + step;
+  if (!std::isfinite(r) || r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max()) {
+    return a;
+  }
+  return static_cast<std::int32_t>(r);
+}
+
+double InterpolateToAngle(double y0, double y1, double x0, double x1, double x) {
+  return ModReal(360, y0 + AngleDiff(y0, y1) * CheckedDiv(x - x0, x1 - x0));
+}
+
+double InterpolateAngles(double y0, double y1, double x0, double x1, double x) {
+  const double span = AngleDiff(x0, x1);
+  if (span == 0) throw FloatError("InterpolateAngles: equal abscissas");
+  return ModReal(360, y0 + AngleDiff(x0, x) * AngleDiff(y0, y1) / span);
+}
+
+double InterpolateFromAngle(double y0, double y1, double x0, double x1, double x) {
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(x)) return y0;
+  const double span = AngleDiff(x0, x1);
+  if (span == 0) return y0;
+  const double r = y0 + AngleDiff(x0, x) * (y1 - y0) / span;
+  return std::isfinite(r) ? r : y0;
+}
+
+double ClampReal(double lo, double hi, double x) {
+  const double v = x < lo ? lo : x;
+  return v > hi ? hi : v;
+}
+
+}  // namespace natalfit::foundation

@@ -1,0 +1,69 @@
+#include "foundation/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "foundation/constants.h"
+
+namespace natalfit::foundation {
+namespace {
+
+TEST(Settings, DefaultsAreTheBuiltInValues) {
+  const Settings s;
+  EXPECT_EQ(s, kDefaultSettings);
+  EXPECT_EQ(s.HouseSystem, hsPlacidus);
+  EXPECT_EQ(s.TopocentricCorrection, 0);
+  EXPECT_EQ(s.PolarFallbackMode, 1);
+  EXPECT_EQ(s.DeltaTMode, 1);
+  EXPECT_EQ(s.ApparentPositions, 1);
+  EXPECT_EQ(s.UseMeanNode, 0);
+  EXPECT_EQ(s.NightLotsReversed, 1);
+  EXPECT_EQ(s.WhiteMoonMode, 0);
+  EXPECT_EQ(s.HelioCuspMode, 1);
+  EXPECT_EQ(s.ArabicPartFormula.Length(), 5u);
+  EXPECT_EQ(s.ArabicPartFormula.View(), std::string_view("\x00\xFA\x01\xFB\x02", 5));
+  EXPECT_EQ(s.AyanamsaIndex, 1);
+  EXPECT_EQ(s.HouseMembershipMode, 0);
+  EXPECT_EQ(s.EclipseSearchMode, 1);
+  EXPECT_EQ(s.EclipseMinPercent, 50);
+  EXPECT_EQ(s.OrbCurve, 1);
+  EXPECT_EQ(s.OrbCurveWidth, 2.7);
+  EXPECT_EQ(s.OrbGaussNormalised, 1);
+  EXPECT_EQ(s.SeparationStrengthMode, 1);
+  EXPECT_EQ(s.MidpointHarmonicOne, 1);
+  EXPECT_EQ(s.WaveTimeOrigin, 0);
+  EXPECT_EQ(s.CycleEventSingleObject, 1);
+  EXPECT_EQ(s.ExternalEphemerisMode, 0);
+  EXPECT_EQ(s.DynamicHousesMode, 0);
+}
+
+TEST(Settings, ARequestsChoiceStaysInItsOwnCopy) {
+  // Each thread chooses its house system on its own copy while the others do the same.
+  std::vector<int> seen(8, -1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([i, &seen] {
+      Settings s = kDefaultSettings;
+      s.HouseSystem = (i % 2 == 0) ? hsTopocentric : hsEqualAsc;
+      for (int k = 0; k < 1000; ++k) std::this_thread::yield();
+      seen[static_cast<std::size_t>(i)] = s.HouseSystem;
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], (i % 2 == 0) ? 0 : 5);
+  EXPECT_EQ(kDefaultSettings.HouseSystem, hsPlacidus);
+}
+
+TEST(Settings, HouseSystemNamesAndConstants) {
+  EXPECT_EQ(HouseSystemNames[hsTopocentric], "TOPOCENTR");
+  EXPECT_EQ(HouseSystemNames[hsOneDayTwelveEp], "1 DAY - 12 EP");
+  EXPECT_EQ(HouseSystemNames[hsWholeHouse], "WHOLE HOUSE");
+  EXPECT_EQ(DAY, 2.737850787e-05);
+  EXPECT_NEAR(SECOND * 86400.0, DAY, 1e-20);  // tolerance: a few ulps of DAY
+  EXPECT_EQ(ParallelOrb, 1.0 / 6.0);
+}
+
+}  // namespace
+}  // namespace natalfit::foundation
