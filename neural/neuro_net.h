@@ -49,6 +49,9 @@ class TNeuro {
   std::array<std::uint8_t, 20> Reserved{};
 };
 
+// A pass leaves every neuron's output behind and a link to a neuron later in the pass reads that
+// earlier output, so results depend on the passes a network has run: give each request a network
+// of its own (loaded anew, or a copy of one loaded once; copies are deep). One thread at a time.
 class TNeuroNet {
  public:
   // `input` is borrowed, never freed by the network, and may be null until a pass needs it.

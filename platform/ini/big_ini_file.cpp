@@ -39,25 +39,7 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-}  // namespace
-
-std::size_t NoCaseHash::operator()(std::string_view s) const noexcept {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (const char c : s) {
-    h ^= LowerAscii(static_cast<unsigned char>(c));
-    h *= 1099511628211ull;
-  }
-  return static_cast<std::size_t>(h);
-}
-
-bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
+// Optionally signed decimal, '$' hexadecimal or 0x hexadecimal within 32 bits.
 bool ParseIniInteger(std::string_view text, std::int32_t& value) {
   std::size_t i = 0;
   bool negative = false;
@@ -86,6 +68,25 @@ bool ParseIniInteger(std::string_view text, std::int32_t& value) {
   const std::int64_t v = negative ? -magnitude : magnitude;
   if (v > std::numeric_limits<std::int32_t>::max()) return false;
   value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+std::size_t NoCaseHash::operator()(std::string_view s) const noexcept {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (const char c : s) {
+    h ^= LowerAscii(static_cast<unsigned char>(c));
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(h);
+}
+
+bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i]))) return false;
+  }
   return true;
 }
 

@@ -89,7 +89,4 @@ class TBigIniFile {
   std::unordered_map<std::string_view, std::size_t, NoCaseHash, NoCaseEqual> first_section_;
 };
 
-// The integer grammar of ReadInteger on a trimmed text; false when the text is not such a number.
-bool ParseIniInteger(std::string_view text, std::int32_t& value);
-
 }  // namespace natalfit::platform::ini

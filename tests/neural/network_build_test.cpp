@@ -43,18 +43,18 @@ TEST(NeuroNetBuild, FullyConnectedHasEveryLinkWithASmallRandomWeight) {
     const TNeuro& hidden = net.Neuron(2, j);
     for (int i = 1; i <= 3; ++i) {
       const NeuronLink& link = hidden.Links[static_cast<std::size_t>(i - 1)];
-      EXPECT_EQ(link.SourceLayer, 1);
-      EXPECT_EQ(link.SourceIndex, i);
-      EXPECT_EQ(link.Active, 1);
-      EXPECT_GE(link.Weight, -0.4);
-      EXPECT_LT(link.Weight, 0.4);
+      EXPECT_EQ(+link.SourceLayer, 1);
+      EXPECT_EQ(+link.SourceIndex, i);
+      EXPECT_EQ(+link.Active, 1);
+      EXPECT_GE(+link.Weight, -0.4);
+      EXPECT_LT(+link.Weight, 0.4);
     }
   }
   // The weights are drawn in loop order: input-neuron weights first, then input x hidden.
   platform::random::Seed(5);
   for (int k = 0; k < 3; ++k) RandomBetween(-0.4, 0.4);
-  EXPECT_EQ(net.Neuron(2, 1).Links[0].Weight, RandomBetween(-0.4, 0.4));
-  EXPECT_EQ(net.Neuron(2, 2).Links[0].Weight, RandomBetween(-0.4, 0.4));
+  EXPECT_EQ(+net.Neuron(2, 1).Links[0].Weight, RandomBetween(-0.4, 0.4));
+  EXPECT_EQ(+net.Neuron(2, 2).Links[0].Weight, RandomBetween(-0.4, 0.4));
 }
 
 TEST(NeuroNetBuild, BuildWithoutInputProviderIsAnError) {
@@ -70,7 +70,7 @@ TEST(NeuroNetAddLink, FullTargetGivesFalseAndChangesNothing) {
   EXPECT_TRUE(net.AddLink(1, 1, 2, 1, 0.5));
   EXPECT_FALSE(net.AddLink(1, 1, 2, 1, 0.7));
   EXPECT_EQ(net.Neuron(2, 1).LinkCount, 1);
-  EXPECT_EQ(net.Neuron(2, 1).Links[0].Weight, 0.5);
+  EXPECT_EQ(+net.Neuron(2, 1).Links[0].Weight, 0.5);
 }
 
 TEST(NeuroNetAddLink, InputToInputCountsOnlyWhileTheBlockHasRoom) {
@@ -80,8 +80,8 @@ TEST(NeuroNetAddLink, InputToInputCountsOnlyWhileTheBlockHasRoom) {
   net.CreateLayers(sizes, capacities);
   EXPECT_TRUE(net.AddLink(1, 1, 1, 1, 0.25));
   EXPECT_EQ(net.Neuron(1, 1).LinkCount, 1);
-  EXPECT_EQ(net.Neuron(1, 1).Links[0].Weight, 0.25);
-  EXPECT_EQ(net.Neuron(1, 1).Links[0].SourceLayer, 0);  // the other fields stay as they were
+  EXPECT_EQ(+net.Neuron(1, 1).Links[0].Weight, 0.25);
+  EXPECT_EQ(+net.Neuron(1, 1).Links[0].SourceLayer, 0);  // the other fields stay as they were
   EXPECT_FALSE(net.AddLink(1, 1, 1, 1, 0.5));
   EXPECT_EQ(net.Neuron(1, 1).LinkCount, 1);
 

@@ -165,7 +165,7 @@ TEST(NetworkFile, LoadsActivationsCountsAndNeuronFields) {
   EXPECT_EQ(hidden.NetInput, -3.5);
   EXPECT_EQ(hidden.LinkCount, 2);
   EXPECT_EQ(hidden.Capacity, 2);
-  EXPECT_EQ(hidden.Links[1].SourceIndex, 2);
+  EXPECT_EQ(+hidden.Links[1].SourceIndex, 2);
   EXPECT_EQ(net.Input, nullptr);
 }
 

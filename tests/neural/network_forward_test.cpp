@@ -227,3 +227,24 @@ TEST(ForwardPassLinks, OutputsOfEveryNeuronOfTheLastLayer) {
 
 }  // namespace
 }  // namespace natalfit::neural
+
+namespace natalfit::neural {
+namespace {
+
+TEST(NetworkCopy, ACopyOfALoadedNetworkRunsLikeAFreshLoadAndSharesNoState) {
+  // Hidden neuron 1 reads hidden neuron 2's previous output, so a used network differs from a fresh one.
+  NetworkSpec spec;
+  spec.ActivationKinds = {3, 3, 0, 0};
+  spec.Inputs = {NeuronSpec{}};
+  spec.Hidden = {NeuronWith({Link(1.0, 2, 2)}), NeuronWith({Link(1.0, 1, 1)}, 3.0)};
+  spec.Output = NeuronWith({Link(1.0, 2, 1)});
+  const TNeuroNet loaded = Load(spec);
+  TNeuroNet used = loaded;
+  EXPECT_EQ(RunOnce(used, VectorInput({5.0})), 3.0);
+  EXPECT_EQ(RunOnce(used, VectorInput({5.0})), 5.0);
+  TNeuroNet fresh = loaded;
+  EXPECT_EQ(RunOnce(fresh, VectorInput({5.0})), 3.0);
+}
+
+}  // namespace
+}  // namespace natalfit::neural

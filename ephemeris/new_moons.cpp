@@ -1,0 +1,228 @@
+#include "ephemeris/new_moons.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "ephemeris/astronomical_kernel.h"
+#include "ephemeris/body_positions.h"
+#include "ephemeris/trig.h"
+#include "foundation/angles.h"
+
+namespace natalfit::ephemeris {
+
+using foundation::AngleDiff;
+using foundation::ArcTan2Pos;
+using foundation::DAY;
+using foundation::kUndefined;
+using foundation::ModReal;
+using foundation::Settings;
+
+namespace {
+
+// Radius times 180/pi in km: divided by a distance in km it gives the apparent radius in degrees.
+constexpr double kSunRadiusDegKm = 39877862.54110529;
+constexpr double kMoonRadiusDegKm = 99580.06479373707;
+constexpr double kAstronomicalUnitKm = 149587870.0;
+// A grid point farther than this from the Sun ends the anywhere test: no point sees an eclipse.
+constexpr double kGridSeparationLimit = 2.5;
+
+struct Luminaries {
+  double SunLon, SunLat, SunDist;
+  double MoonLon, MoonLat, MoonDist;
+};
+
+Luminaries LuminariesAt(double T, const Settings& settings) {
+  const SunChartResult sun = SunChartPosition(T, settings);
+  const MoonChartResult moon = MoonChartPosition(T, settings);
+  return {sun.Lon, sun.Lat, sun.Dist, moon.Lon, moon.Lat, moon.Dist};
+}
+
+// The Moon's longitude minus the Sun's taken the other way round: Sun - Moon in (-180, 180].
+double SunMinusMoon(double T, const Settings& settings) {
+  const Luminaries l = LuminariesAt(T, settings);
+  return AngleDiff(l.MoonLon, l.SunLon);
+}
+
+// One linear step: where Sun - Moon crosses 0 between t - h and t + h.
+double RefineNewMoon(double t, double h, const Settings& settings) {
+  const double d1 = SunMinusMoon(t - h, settings);
+  const double d2 = SunMinusMoon(t + h, settings);
+  return foundation::Interpolate(t - h, t + h, d1, d2, 0.0);
+}
+
+// The separation in degrees, [0, 90], of two places given in ecliptic coordinates, in the form of
+// the original (a cosine product rather than the spherical law of cosines).
+double Separation(double lon1, double lat1, double lon2, double lat2) {
+  const double c = CosDeg(std::fabs(lon2 - lon1)) * CosDeg(std::fabs(lat2 - lat1));
+  return ArcTan2Pos(std::sqrt(std::max(0.0, 1.0 - c * c)), std::fabs(c)) * kRadToDeg;
+}
+
+// The part of the Sun's disc covered, in percent, by a disc of the Sun's radius at the separation.
+double ObscuredPercent(double sun_radius, double sep) {
+  const double half = sep / 2.0;
+  const double q = std::sqrt(std::fabs(sun_radius * sun_radius - half * half));
+  const double alpha = ArcTan2Pos(q, half);
+  return 2.0 * (sun_radius * sun_radius * alpha - half * q) / (std::numbers::pi * sun_radius * sun_radius) * 100.0;
+}
+
+bool Covers(double sun_radius, double moon_radius, double sep, const Settings& settings) {
+  return sun_radius + moon_radius > sep && ObscuredPercent(sun_radius, sep) >= settings.EclipseMinPercent;
+}
+
+double SunRadius(double dist_au) { return kSunRadiusDegKm / (kAstronomicalUnitKm * dist_au); }
+double MoonRadius(double dist_au) { return kMoonRadiusDegKm / (kAstronomicalUnitKm * dist_au); }
+
+bool FineGrids(const Settings& settings) { return settings.EclipseMinPercent >= 95; }
+
+bool VisibleAtPlace(double new_moon_t, double latitude, double longitude, const Settings& settings) {
+  const int n = FineGrids(settings) ? 18 : 9;
+  for (int i = -n; i <= n; ++i) {
+    const double t = new_moon_t + i * EclipseWindow / n;
+    const Luminaries l = LuminariesAt(t, settings);
+    const EclipticPoint moon = TopocentricEcliptic(l.MoonLon, l.MoonLat, latitude, longitude, t, l.MoonDist);
+    const double sep = Separation(moon.Lon, moon.Lat, l.SunLon, l.SunLat);
+    if (!std::isfinite(sep)) return false;
+    const bool sun_up = AngleDiff(AscendantAt(t, latitude, longitude), l.SunLon) <= 0.0;
+    if (sun_up && Covers(SunRadius(l.SunDist), MoonRadius(l.MoonDist), sep, settings)) return true;
+  }
+  return false;
+}
+
+// With no horizon test, each east-longitude point also stands for its reflection on the far side.
+bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
+  const int a = FineGrids(settings) ? 120 : 60;
+  const int b = FineGrids(settings) ? 140 : 70;
+  const Luminaries l = LuminariesAt(new_moon_t, settings);
+  const double sun_radius = SunRadius(l.SunDist);
+  const double moon_radius = MoonRadius(l.MoonDist);
+  for (int i = 0; i <= a; ++i) {
+    const double lon = 180.0 * i / (a + 1);
+    for (int j = 0; j <= b; ++j) {
+      const double lat = -90.0 + 180.0 * j / (b + 1);
+      const EclipticPoint moon = TopocentricEcliptic(l.MoonLon, l.MoonLat, lat, lon, new_moon_t, l.MoonDist);
+      const double sep = Separation(moon.Lon, moon.Lat, l.SunLon, l.SunLat);
+      if (!(sep <= kGridSeparationLimit)) return false;
+      if (Covers(sun_radius, moon_radius, sep, settings)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+double MeanNewMoon(std::int64_t k, double T) {
+  double k0 = 12.3685 * T / (365.2558 * DAY);
+  if (k0 < 0.0) k0 -= 1.0;
+  const std::int64_t index = foundation::Trunc64(k0) + 1 + k;
+  const double n = static_cast<double>(index);
+  const double tau = n / 1236.85;
+  const double tau2 = tau * tau;
+  const double tau3 = tau2 * tau;
+  const double m = 359.2242 + 29.10535608 * n - 0.0000333 * tau2 - 0.00000347 * tau3;
+  const double mm = 306.0253 + 385.81691806 * n + 0.0107306 * tau2 + 0.00001236 * tau3;
+  const double f = 21.2964 + 390.67050646 * n - 0.0016528 * tau2 - 0.00000239 * tau3;
+  const double c = (0.1734 - 0.000393 * tau) * SinDeg(m) + 0.0021 * SinDeg(2 * m) - 0.4068 * SinDeg(mm) +
+                   0.0161 * SinDeg(2 * mm) - 0.0004 * SinDeg(3 * mm) + 0.0104 * SinDeg(2 * f) -
+                   0.0051 * SinDeg(m + mm) - 0.0074 * SinDeg(m - mm) + 0.0004 * SinDeg(2 * f + m) -
+                   0.0004 * SinDeg(2 * f - m) - 0.0006 * SinDeg(2 * f + mm) + 0.0010 * SinDeg(2 * f - mm) +
+                   0.0005 * SinDeg(m + 2 * mm);
+  // The last terms take the argument T itself, not the lunation time tau.
+  const double T2 = T * T;
+  const double T3 = T2 * T;
+  // Days after JD 2415020.0, kept apart from the epoch so that no digits are lost to it.
+  const double days = 0.75933 + 29.53058868 * n + 0.0001178 * T2 - 0.000000155 * T3 +
+                      0.00033 * SinDeg(166.56 + 132.87 * T - 0.009173 * T3) + c;
+  return days / 36525.0;
+}
+
+double ExactNewMoon(double t0, const Settings& settings) {
+  const double h = DAY / 24.0;
+  const double t1 = RefineNewMoon(t0, h, settings);
+  return RefineNewMoon(t1, h / 5.0, settings);
+}
+
+NewMoon PrenatalNewMoon(double T, const Settings& settings) {
+  std::array<double, 4> candidates{};  // lunation offsets -2, -1, 0, 1
+  for (int i = 0; i < 4; ++i) candidates[static_cast<std::size_t>(i)] = ExactNewMoon(MeanNewMoon(i - 2, T), settings);
+
+  double found = kUndefined;
+  for (const double c : candidates) {
+    if (std::fabs(T - c) < NewMoonTolerance) {
+      found = c;
+      break;
+    }
+  }
+  if (found == kUndefined) {
+    for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
+      if (candidates[i] <= T && T < candidates[i + 1]) {
+        found = candidates[i];
+        break;
+      }
+    }
+  }
+  if (found == kUndefined) return {kUndefined, kUndefined};
+  return {MoonChartPosition(found, settings).Lon, found};
+}
+
+double AscendantAt(double T, double latitude, double longitude) {
+  const double a = 15.0 * SiderealTime(T, longitude);
+  const double eps = Obliquity(T);
+  // The latitude brought into [-90, 90].
+  const double phi = std::atan(SinDeg(latitude) / CosDeg(latitude));
+  const double y = CosDeg(a);
+  const double x = -SinDeg(a) * CosDeg(eps) - SinDeg(eps) * std::tan(phi);
+  return ModReal(360, ArcTan2Pos(y, x) * kRadToDeg);
+}
+
+bool SolarEclipseVisible(double new_moon_t, double latitude, double longitude, const Settings& settings) {
+  switch (settings.EclipseSearchMode) {
+    case 0: return VisibleAtPlace(new_moon_t, latitude, longitude, settings);
+    case 1: return VisibleAnywhere(new_moon_t, settings);
+    default: return false;
+  }
+}
+
+int EclipseSearchBound(std::uint8_t eclipse_search_mode) {
+  switch (eclipse_search_mode) {
+    case 0: return 5000;
+    case 1: return 200;
+    default: return 35;
+  }
+}
+
+EclipsesAround EclipsesAroundBirth(double T, double latitude, double longitude, const Settings& settings) {
+  const int bound = EclipseSearchBound(settings.EclipseSearchMode);
+  EclipsesAround out;
+  for (int k = 0; k >= -bound; --k) {
+    const double mean = MeanNewMoon(k, T);
+    if (!std::isfinite(mean)) break;
+    if (!SolarEclipseVisible(mean, latitude, longitude, settings)) continue;
+    const double exact = ExactNewMoon(mean, settings);
+    if (exact <= T) {
+      out.PreT = exact;
+      break;
+    }
+  }
+  for (int k = -1; k <= bound; ++k) {
+    const double mean = MeanNewMoon(k, T);
+    if (!std::isfinite(mean)) break;
+    if (!SolarEclipseVisible(mean, latitude, longitude, settings)) continue;
+    const double exact = ExactNewMoon(mean, settings);
+    if (exact >= T) {
+      out.PostT = exact;
+      break;
+    }
+  }
+  if (out.PreT != kUndefined) out.PreLon = MoonChartPosition(out.PreT, settings).Lon;
+  if (out.PostT != kUndefined) out.PostLon = MoonChartPosition(out.PostT, settings).Lon;
+  return out;
+}
+
+double LuminaryDistance(std::uint8_t body, double T, const Settings& settings) {
+  if (body == 0) return SunChartPosition(T, settings).Dist;
+  return MoonChartPosition(T, settings).Dist;
+}
+
+}  // namespace natalfit::ephemeris

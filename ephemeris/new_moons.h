@@ -1,0 +1,67 @@
+// New moons from the corrected lunation formula, the prenatal new moon, solar eclipses visible at a
+// place or anywhere on Earth, the eclipses around a moment, and the distance of a luminary.
+//
+// Moments are T, Julian centuries from JD 2415020.0 in universal time; angles in degrees, east
+// longitudes and north latitudes positive, distances in AU. Every search is bounded and keeps its
+// bound in the call, so any number of computations may run at once.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/constants.h"
+#include "foundation/numeric.h"
+#include "foundation/settings.h"
+
+namespace natalfit::ephemeris {
+
+// Two hours in centuries: a new moon this close to the moment asked for counts as at it.
+inline constexpr double NewMoonTolerance = 2.2815423225e-06;
+// Half-width of the window around a new moon that the place test samples: 1.45 hours.
+inline constexpr double EclipseWindow = 1.45 * foundation::DAY / 24.0;
+
+// The moment of the new moon of lunation offset k relative to T (k = 0 is the first lunation
+// index above the one of T). The lunation index is 64-bit; a T whose index no 64-bit integer
+// holds raises foundation::ConversionError.
+double MeanNewMoon(std::int64_t k, double T);
+
+// A moment near t0 at which the Sun and the Moon have the same geocentric longitude: two linear
+// refinements over +-1 hour and +-12 minutes. Settings read: DeltaTMode, ApparentPositions.
+double ExactNewMoon(double t0, const foundation::Settings& settings);
+
+struct NewMoon {
+  double Lon;  // the Moon's longitude at the new moon, [0, 360)
+  double T;    // its moment
+};
+
+// The last new moon at or before T (or within NewMoonTolerance of it) among the four lunations
+// around T. Both fields are kUndefined when none of them brackets T, which happens only far
+// outside historical dates, where the lunation count drifts from the formula's mean lunation.
+NewMoon PrenatalNewMoon(double T, const foundation::Settings& settings);
+
+// The Ascendant in [0, 360) at T for a place in decimal degrees.
+double AscendantAt(double T, double latitude, double longitude);
+
+// A solar eclipse of at least settings.EclipseMinPercent of the Sun's disc at the new moon
+// new_moon_t: seen from the place (EclipseSearchMode 0) or from some point of a grid over the Earth
+// (mode 1, the Moon made topocentric for each point); any other mode gives false.
+bool SolarEclipseVisible(double new_moon_t, double latitude, double longitude, const foundation::Settings& settings);
+
+// The number of lunations the eclipse search walks each way: 5000 for EclipseSearchMode 0, 200 for
+// mode 1, 35 otherwise (no eclipse is visible in the other modes, so the walk finds nothing).
+int EclipseSearchBound(std::uint8_t eclipse_search_mode);
+
+struct EclipsesAround {
+  double PreLon = foundation::kUndefined;   // the Moon's longitude at the last visible eclipse at or before T
+  double PostLon = foundation::kUndefined;  // ... and at the first at or after T
+  double PreT = foundation::kUndefined;
+  double PostT = foundation::kUndefined;
+};
+
+// The visible solar eclipses before and after T, lunation by lunation within EclipseSearchBound;
+// a side with none keeps its moment and longitude undefined.
+EclipsesAround EclipsesAroundBirth(double T, double latitude, double longitude, const foundation::Settings& settings);
+
+// The geocentric distance in AU at T of the Sun (body 0) or of the Moon (any other value).
+double LuminaryDistance(std::uint8_t body, double T, const foundation::Settings& settings);
+
+}  // namespace natalfit::ephemeris

@@ -1,0 +1,204 @@
+// New moons, the prenatal new moon and solar eclipses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "ephemeris/astronomical_kernel.h"
+#include "ephemeris/body_positions.h"
+#include "ephemeris/new_moons.h"
+#include "foundation/angles.h"
+#include "foundation/constants.h"
+#include "foundation/numeric.h"
+#include "foundation/settings.h"
+#include "foundation/time_scale.h"
+
+namespace natalfit::ephemeris {
+namespace {
+
+using foundation::DAY;
+using foundation::DateToT;
+using foundation::kUndefined;
+using foundation::Settings;
+
+constexpr double kMinute = DAY / 1440.0;
+
+double Elongation(double T, const Settings& s) {
+  return foundation::AngleDiff(SunChartPosition(T, s).Lon, MoonChartPosition(T, s).Lon);
+}
+
+// The mean new moon of the lunation nearest to T.
+double NearestMeanNewMoon(double T) {
+  double best = MeanNewMoon(-2, T);
+  for (int k = -1; k <= 1; ++k) {
+    const double m = MeanNewMoon(k, T);
+    if (std::fabs(m - T) < std::fabs(best - T)) best = m;
+  }
+  return best;
+}
+
+struct PublishedNewMoon {
+  int year, month, day;
+  double hours;  // UT
+};
+
+// Published new-moon times, to the minute.
+constexpr PublishedNewMoon kPublished[] = {
+    {2000, 1, 6, 18 + 14 / 60.0},
+    {1999, 8, 11, 11 + 8 / 60.0},
+    {2024, 4, 8, 18 + 21 / 60.0},
+    {2017, 8, 21, 18 + 30 / 60.0},
+    {2024, 5, 8, 3 + 22 / 60.0},
+};
+
+TEST(NewMoons, PublishedTimesWithinThreeMinutes) {
+  const Settings s;
+  for (const PublishedNewMoon& p : kPublished) {
+    SCOPED_TRACE(testing::Message() << p.year << "-" << p.month << "-" << p.day);
+    const double t = DateToT(p.year, p.month, p.day, p.hours);
+    EXPECT_NEAR(ExactNewMoon(NearestMeanNewMoon(t), s), t, 3 * kMinute);
+    // Five days later the last new moon is found by bracketing, 90 minutes later within the tolerance.
+    for (const double after : {5 * DAY, 1.5 * DAY / 24}) {
+      const NewMoon nm = PrenatalNewMoon(t + after, s);
+      EXPECT_NEAR(nm.T, t, 3 * kMinute);
+      EXPECT_NEAR(foundation::AngleDiff(nm.Lon, SunChartPosition(nm.T, s).Lon), 0.0, 0.01);  // degrees
+    }
+  }
+}
+
+TEST(NewMoons, PrenatalNewMoonAtAndJustBeforeANewMoon) {
+  const Settings s;
+  const double exact = ExactNewMoon(NearestMeanNewMoon(DateToT(2000, 1, 6, 18.25)), s);
+  EXPECT_EQ(PrenatalNewMoon(exact, s).T, exact);
+  // An hour before the new moon it is still within the tolerance and counts as at it.
+  EXPECT_EQ(PrenatalNewMoon(exact - DAY / 24, s).T, exact);
+  // Three hours before, the previous lunation's new moon is the last one.
+  EXPECT_NEAR(PrenatalNewMoon(exact - 3 * DAY / 24, s).T, exact - 29.53 * DAY, 0.6 * DAY);
+}
+
+TEST(NewMoons, NegativeTKeepsCountingWithoutAGap) {
+  // Just before and just after 1900-01-00.5 the lunation index differs by one.
+  const double before = MeanNewMoon(0, -1e-9);
+  const double after = MeanNewMoon(0, 1e-9);
+  EXPECT_NEAR((after - before) / DAY, 29.53, 0.5);  // days
+  const double t = DateToT(1850, 6, 1, 0.0);
+  EXPECT_NEAR((MeanNewMoon(0, t) - MeanNewMoon(-1, t)) / DAY, 29.53, 0.5);  // days
+}
+
+TEST(NewMoons, FarPastGivesARealNewMoonOrNone) {
+  // Around 4000 BC the four lunations no longer always bracket the moment: the result is then
+  // undefined, never the Moon of the moment itself.
+  const Settings s;
+  int defined = 0;
+  for (int month = 1; month <= 12; ++month) {
+    for (const int day : {3, 13, 23}) {
+      const double t = DateToT(-4000, month, day, 12.0);
+      const NewMoon nm = PrenatalNewMoon(t, s);
+      if (nm.T == kUndefined) {
+        EXPECT_EQ(nm.Lon, kUndefined);
+        continue;
+      }
+      ++defined;
+      EXPECT_LE(nm.T, t + NewMoonTolerance);
+      EXPECT_GT(nm.T, t - 30 * DAY);
+      EXPECT_NEAR(Elongation(nm.T, s), 0.0, 0.05);  // degrees
+    }
+  }
+  EXPECT_GT(defined, 0);
+}
+
+TEST(SolarEclipses, VisibleAnywhereAtHalfTheDisc) {
+  Settings s;
+  s.EclipseSearchMode = 1;
+  s.EclipseMinPercent = 50;
+  struct Case {
+    int year, month, day;
+    double hours;
+    bool visible;
+  };
+  const Case cases[] = {
+      {1999, 8, 11, 11.1, true},  // total, Europe and Asia
+      {2017, 8, 21, 18.5, true},  // total, the Americas: found through the reflected grid
+      {2024, 4, 8, 18.35, true},  // total, North America
+      {2024, 5, 8, 3.4, false},   // no eclipse
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    const double mean = NearestMeanNewMoon(DateToT(c.year, c.month, c.day, c.hours));
+    EXPECT_EQ(SolarEclipseVisible(mean, 0.0, 0.0, s), c.visible);
+  }
+}
+
+TEST(SolarEclipses, VisibleAtThePlace) {
+  Settings s;
+  s.EclipseSearchMode = 0;
+  s.EclipseMinPercent = 50;
+  struct Case {
+    int year, month, day;
+    double hours, lat, lon;
+    bool visible;
+  };
+  const Case cases[] = {
+      {1999, 8, 11, 11.1, 48.14, 11.58, true},     // Munich, near the central line
+      {1999, 8, 11, 11.1, -33.87, 151.21, false},  // Sydney: night
+      {2024, 4, 8, 18.35, 32.78, -96.80, true},    // Dallas, total
+      {2024, 4, 8, 18.35, 51.51, -0.13, false},    // London: a small partial at sunset at most
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " at " << c.lat << ", " << c.lon);
+    const double mean = NearestMeanNewMoon(DateToT(c.year, c.month, c.day, c.hours));
+    EXPECT_EQ(SolarEclipseVisible(mean, c.lat, c.lon, s), c.visible);
+  }
+}
+
+TEST(SolarEclipses, OtherModesSeeNothing) {
+  Settings s;
+  s.EclipseSearchMode = 2;
+  const double mean = NearestMeanNewMoon(DateToT(1999, 8, 11, 11.1));
+  EXPECT_FALSE(SolarEclipseVisible(mean, 48.14, 11.58, s));
+  EXPECT_EQ(EclipseSearchBound(0), 5000);
+  EXPECT_EQ(EclipseSearchBound(1), 200);
+  EXPECT_EQ(EclipseSearchBound(7), 35);
+  const EclipsesAround e = EclipsesAroundBirth(DateToT(1999, 6, 1, 0.0), 48.14, 11.58, s);
+  EXPECT_EQ(e.PreT, kUndefined);
+  EXPECT_EQ(e.PreLon, kUndefined);
+  EXPECT_EQ(e.PostT, kUndefined);
+  EXPECT_EQ(e.PostLon, kUndefined);
+}
+
+TEST(SolarEclipses, AroundABirth) {
+  Settings s;
+  s.EclipseSearchMode = 1;
+  const double birth = DateToT(1999, 6, 1, 0.0);
+  const EclipsesAround e = EclipsesAroundBirth(birth, 48.14, 11.58, s);
+  // Before: the annular eclipse of 1999-02-16 06:39 UT (new moon); after: the total one of 1999-08-11.
+  EXPECT_NEAR(e.PreT, DateToT(1999, 2, 16, 6 + 39 / 60.0), 5 * kMinute);
+  EXPECT_NEAR(e.PostT, DateToT(1999, 8, 11, 11 + 8 / 60.0), 5 * kMinute);
+  EXPECT_EQ(e.PreLon, MoonChartPosition(e.PreT, s).Lon);
+  EXPECT_EQ(e.PostLon, MoonChartPosition(e.PostT, s).Lon);
+  // A birth at the moment of an eclipse has it on both sides.
+  const EclipsesAround at = EclipsesAroundBirth(e.PostT, 0.0, 0.0, s);
+  EXPECT_EQ(at.PreT, e.PostT);
+  EXPECT_EQ(at.PostT, e.PostT);
+}
+
+TEST(NewMoons, AscendantAtTheEquatorAndTheLuminaryDistances) {
+  const double t = DateToT(2000, 3, 20, 12.0);
+  // At the equator the Ascendant lies 90 degrees of right ascension east of the local sidereal angle.
+  for (const double lon : {0.0, 45.0, 200.0}) {
+    const double asc = AscendantAt(t, 0.0, lon);
+    const double armc = 15.0 * SiderealTime(t, lon);
+    const double eps = Obliquity(t);
+    const double ra = std::atan2(std::sin(asc * foundation::DegToRad) * std::cos(eps * foundation::DegToRad),
+                                 std::cos(asc * foundation::DegToRad)) *
+                      foundation::RadToDeg;
+    EXPECT_NEAR(foundation::AngleDiff(armc + 90.0, ra), 0.0, 1e-9);  // degrees
+  }
+  const Settings s;
+  EXPECT_EQ(LuminaryDistance(0, t, s), SunChartPosition(t, s).Dist);
+  EXPECT_EQ(LuminaryDistance(1, t, s), MoonChartPosition(t, s).Dist);
+  EXPECT_EQ(LuminaryDistance(7, t, s), MoonChartPosition(t, s).Dist);
+}
+
+}  // namespace
+}  // namespace natalfit::ephemeris
