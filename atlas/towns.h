@@ -71,7 +71,8 @@ class T_Towns {
   T_Towns& operator=(const T_Towns&) = delete;
 
   void LoadRegionIndex();
-  // Out-of-range indexes leave the selection empty.
+  // Out-of-range indexes and keys without a section leave the selection empty; a town file whose
+  // header index holds a line number that is no integer raises ConversionError.
   void SelectRegion(int index);
   void SelectCountry(int index);
 
