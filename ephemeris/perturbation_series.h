@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <stdexcept>
 
 #include "ephemeris/series_terms.h"
 
@@ -40,7 +41,10 @@ class PerturbationSeries {
 
  private:
   static constexpr int kSize = 2 * kMaxMultiple + 1;
-  static constexpr std::size_t Index(int k) { return static_cast<std::size_t>(k + kMaxMultiple); }
+  static std::size_t Index(int k) {
+    if (k < -kMaxMultiple || k > kMaxMultiple) throw std::out_of_range("multiple outside the series tables");
+    return static_cast<std::size_t>(k + kMaxMultiple);
+  }
 
   double t_;
   std::array<double, kSize> c1_{};
@@ -51,9 +55,7 @@ class PerturbationSeries {
   double v_ = 0.0;
 };
 
-// Runs every group of a layout: fills the group's table from its anomaly, then adds its rows.
-// `anomalies` holds one perturber anomaly (radians) per group, in the layout's order.
-void AddLayoutGroups(PerturbationSeries& series, const TermSeriesLayout& layout,
-                     std::span<const double> anomalies);
+// One group of a series: fills its table from the perturber's anomaly (radians), then adds its rows.
+void AddTermGroup(PerturbationSeries& series, const TermGroup& group, double anomaly);
 
 }  // namespace natalfit::ephemeris
