@@ -6,6 +6,7 @@
 #include "ephemeris/astronomical_kernel.h"
 #include "ephemeris/body_positions.h"
 #include "ephemeris/chart_engine.h"
+#include "ephemeris/external_ephemeris.h"
 #include "ephemeris/house_positions.h"
 #include "ephemeris/houses.h"
 #include "ephemeris/new_moons.h"
@@ -31,21 +32,6 @@ using foundation::Settings;
 namespace {
 
 using Flags = foundation::ObjectFlags;
-
-// Body numbers of the external ephemeris beyond the chart objects 0..9.
-constexpr int kExternalMeanNode = 10;
-constexpr int kExternalTrueNode = 11;
-constexpr int kExternalApogee = 12;
-
-struct ExternalBodyValues {
-  double Lon = kUndefined, Lat = kUndefined, Dist = kUndefined, RA = kUndefined, Decl = kUndefined;
-  double HelioLon = kUndefined, HelioLat = kUndefined, HelioDist = kUndefined;
-};
-
-struct ExternalEphemeris {
-  bool Available() const { return false; }
-  bool Body(int, double, const Settings&, ExternalBodyValues&) const { return false; }
-};
 
 bool Defined(double x) { return x != kUndefined; }
 
@@ -183,6 +169,10 @@ double Lot(const ChartRecord& chart, double a, double b, const Settings& setting
 }  // namespace
 
 void ComputeChartPositions(ChartRecord& chart, const Settings& settings) {
+  ComputeChartPositions(chart, settings, ProcessExternalEphemeris());
+}
+
+void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const ExternalEphemeris& external) {
   chart.PrenatalEclipseT = kUndefined;
   chart.PostnatalEclipseT = kUndefined;
   Flags& flags = chart.ComputeFlags;
@@ -196,7 +186,6 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings) {
   const double T = chart.T;
   const double phi = foundation::DegMinToDecimal(chart.Person.Latitude);
   const double lambda = foundation::DegMinToDecimal(chart.Person.Longitude);
-  const ExternalEphemeris external;
   const bool external_available = external.Available();
 
   // The Sun always: the planets of this computation need its place.
@@ -234,7 +223,7 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings) {
     ExternalNode(chart, settings, external);
     if (Flagged(flags, foundation::obWhiteMoon) || Flagged(flags, foundation::obBlackMoon)) {
       ExternalBodyValues v;
-      if (external.Body(kExternalApogee, T, settings, v) && Defined(v.Lon) && std::isfinite(v.Lon)) {
+      if (external.Body(kExternalMeanApogee, T, settings, v) && Defined(v.Lon) && std::isfinite(v.Lon)) {
         chart.Lon[foundation::obBlackMoon] = v.Lon;
         chart.Lon[foundation::obWhiteMoon] = v.Lon + 180.0;
         if (white_moon) chart.Lon[foundation::obWhiteMoon] = WhiteMoon(T);

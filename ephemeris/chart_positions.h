@@ -11,6 +11,8 @@
 
 namespace natalfit::ephemeris {
 
+class ExternalEphemeris;
+
 // Masses in solar masses for the direction of the barycentre: the Earth with the Moon in slot 0,
 // Mercury .. Pluto in slots 2..9 (slot 1 is unused). The Sun's own mass counts as 1.
 inline constexpr std::array<double, 10> PlanetMasses = {
@@ -24,6 +26,11 @@ inline constexpr std::array<double, 10> PlanetMasses = {
 // barycentre direction and the phases follow from whatever bodies were computed. Flags 10..14 are
 // cleared; otherwise the flags come back as they went in. The second-instant arrays and Speed are
 // left to the entry points. A failure of the series (a non-finite T) propagates.
+// The optional external ephemeris is the process's (no library).
 void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Settings& settings);
+// The same with the given external ephemeris for the bodies, the node and the apogee, as the settings'
+// ExternalEphemerisMode asks: 1 Pluto outside 1897..2050, 2 everything.
+void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Settings& settings,
+                           const ExternalEphemeris& external);
 
 }  // namespace natalfit::ephemeris

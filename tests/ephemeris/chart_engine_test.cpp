@@ -8,6 +8,8 @@
 #include "ephemeris/astronomical_kernel.h"
 #include "ephemeris/body_positions.h"
 #include "ephemeris/chart_engine.h"
+#include "ephemeris/chart_positions.h"
+#include "ephemeris/external_ephemeris.h"
 #include "ephemeris/new_moons.h"
 #include "ephemeris/trig.h"
 #include "foundation/angles.h"
@@ -334,6 +336,70 @@ TEST(LongitudeOfDeclination, Table) {
   EXPECT_NEAR(LongitudeOfDeclination(t, 80.0, eps), 90.0, 1e-6);    // degrees
   EXPECT_NEAR(LongitudeOfDeclination(t, 260.0, -eps), 270.0, 1e-6);  // degrees
   EXPECT_EQ(LongitudeOfDeclination(t, std::nan(""), 5.0), 0.0);
+}
+
+}  // namespace
+}  // namespace natalfit::ephemeris
+
+namespace natalfit::ephemeris {
+namespace {
+
+// A library that answers every body with a place of its own number: geocentric longitude 100 + body,
+// heliocentric 200 + body.
+ExternalEphemeris FakeLibrary() {
+  ExternalEphemerisEntries e;
+  e.SetPath = [](const char*) {};
+  e.JulianDay = [](int, int, int, double, int) { return 2450000.0; };
+  e.DeltaT = [](double) { return 0.0; };
+  e.Calc = [](double, int body, int flags, double* values, char*) {
+    const bool helio = (flags & kExternalHeliocentric) != 0;
+    values[0] = (helio ? 200.0 : 100.0) + body;
+    values[1] = helio ? -0.25 : 0.5;
+    values[2] = helio ? 3.0 : 2.0;
+    return 0;
+  };
+  e.Close = [] {};
+  return ExternalEphemeris(e, "ephe", "");
+}
+
+TEST(ChartEngineExternal, AllBodiesTheNodeAndTheApogeeFromTheLibrary) {
+  const ExternalEphemeris library = FakeLibrary();
+  Settings s;
+  s.ExternalEphemerisMode = 2;
+  ChartRecord c = Birth(PointSet{1, 3, 31, 33});  // 31: the node without raising every body
+  c.T = DateToT(1990, 6, 15, 12.5);
+  ComputeChartPositions(c, s, library);
+  EXPECT_EQ(c.Lon[1], 101.0);
+  EXPECT_EQ(c.Lon[3], 103.0);
+  EXPECT_EQ(c.Lat[3], 0.5);
+  EXPECT_EQ(c.Dist[3], 2.0);
+  EXPECT_EQ(c.Helio[3], 203.0);
+  EXPECT_EQ(c.HelioLat[3], -0.25);
+  EXPECT_EQ(c.HelioDist[3], 3.0);
+  EXPECT_FALSE(Defined(c.Lon[5]));  // not flagged: neither the library nor the series
+  EXPECT_EQ(c.Lon[30], 100.0 + kExternalTrueNode);
+  EXPECT_EQ(c.Lon[31], c.Lon[30] + 180.0);
+  EXPECT_EQ(c.Lon[33], 100.0 + kExternalMeanApogee);
+  EXPECT_TRUE(Defined(c.Lon[0]));  // the Sun unflagged keeps the series' place
+}
+
+TEST(ChartEngineExternal, PlutoOutsideTheSeriesYears) {
+  const ExternalEphemeris library = FakeLibrary();
+  Settings s;
+  s.ExternalEphemerisMode = 1;
+  ChartRecord c = Birth(PointSet{8, 9});
+  c.T = DateToT(1850, 1, 1, 0.0);
+  ComputeChartPositions(c, s, library);
+  EXPECT_EQ(c.Lon[9], 109.0);
+  EXPECT_NE(c.Lon[8], 108.0);
+  c.T = DateToT(1990, 1, 1, 0.0);
+  ComputeChartPositions(c, s, library);
+  EXPECT_NE(c.Lon[9], 109.0);
+  // Without the library the engine keeps its own values.
+  c.T = DateToT(1850, 1, 1, 0.0);
+  ComputeChartPositions(c, s);
+  EXPECT_NE(c.Lon[9], 109.0);
+  EXPECT_TRUE(Defined(c.Lon[9]));
 }
 
 }  // namespace
