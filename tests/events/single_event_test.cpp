@@ -194,6 +194,22 @@ TEST_F(Computability, NumericIndicatorNeedsTheBodiesWithoutTheMoon) {
   EXPECT_FALSE(Ok(Make<SeNumericIndicator>([](auto& s) { s.NEV1 = 5; s.NEV2 = 1; s.NEV8 = 30; })));
 }
 
+TEST_F(Computability, FigureWithoutTheMoonAndItsPartners) {
+  Natal({0, 1, 2, 3});
+  const auto figure = [](int f7, int obj, PointSet partners) {
+    return Make<SeAspectFigure>([=](auto& s) {
+      s.F7 = static_cast<std::uint8_t>(f7);
+      s.F2 = static_cast<std::uint8_t>(obj);
+      s.F4 = partners;
+    });
+  };
+  EXPECT_TRUE(Ok(figure(1, 0, {2, 3})));
+  EXPECT_FALSE(Ok(figure(1, 1, {2, 3})));
+  EXPECT_FALSE(Ok(figure(1, 0, {1, 2})));
+  EXPECT_TRUE(Ok(figure(0, 0, {1, 2})));
+  EXPECT_FALSE(Ok(figure(0, 0, {1, 4})));  // a partner not present
+}
+
 TEST(ObjectKinds, AllowedObjects) {
   const struct {
     int Kind, Obj;
