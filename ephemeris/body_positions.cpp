@@ -220,6 +220,7 @@ PolarPlace CartesianToPolar(double X, double Y, double Z) {
   out.R = std::sqrt(rho2 + Z * Z);
   out.Lon = ArcTan2DegSigned(Y, X);
   if (out.Lon < 0.0) out.Lon += 360.0;
+  if (out.Lon >= 360.0) out.Lon = 0.0;  // a tiny negative angle rounds up to 360
   out.Lat = ArcTan2DegSigned(Z, std::sqrt(rho2));
   return out;
 }

@@ -29,7 +29,8 @@ double CosDeg(double x) {
 double FracPositive(double x) {
   double f = x - std::trunc(x);
   if (f < 0.0) f += 1.0;
-  return f;
+  // A tiny negative fraction rounds up to 1 when the 1 is added; it stands for 0.
+  return f < 1.0 ? f : 0.0;
 }
 
 double ArcSinRad(double x) {

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <memory>
 
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 #include "foundation/host_program.h"
 
 namespace natalfit::events {

@@ -192,6 +192,8 @@ TEST_F(AtlasFixture, FindTown) {
       // An empty zone field moves the marker into its place: the rule "*" cannot be read.
       {"Empty 1N00 2E00@@*", 0.0, true, "Empty", "", 1.0, 2.0, u, zkStandard},
       {"Broken 40N43 74W00@5W00ST,13/xx/1991 5W00SZ@*", 0.0, true, "Broken", "", 40.43, -74.0, u, zkStandard},
+      // A rule that cannot be read overrides a readable zone word.
+      {"Broken 3W00 40N43 74W00@garbage@*", 0.0, true, "Broken 3W00", "", 40.43, -74.0, u, zkStandard},
       {"Bad 40N4 74W00@5W00ST@*", 0.0, false, "Bad", "", u, u, u, zkStandard},
       {"Bad 40N43 74Q00@5W00ST@*", 0.0, false, "Bad", "", u, u, u, zkStandard},
       {"Two 40N43@5W00ST@*", 0.0, false, "Two 40N43", "", u, u, u, zkStandard},

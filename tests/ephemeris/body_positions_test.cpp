@@ -169,6 +169,7 @@ TEST(Coordinates, PolarAndCartesian) {
   EXPECT_EQ(CartesianToPolar(0.0, 0.0, 2.0).Lon, 0.0);
   EXPECT_EQ(CartesianToPolar(0.0, 0.0, 2.0).Lat, 90.0);
   EXPECT_EQ(CartesianToPolar(0.0, 0.0, 0.0).R, 0.0);
+  EXPECT_EQ(CartesianToPolar(1.0, -1e-300, 0.0).Lon, 0.0);  // never 360
   EXPECT_EQ(ArcTan2DegSigned(0.0, 0.0), 0.0);
   EXPECT_EQ(ArcTan2DegSigned(0.0, -1.0), 180.0);
   EXPECT_DOUBLE_EQ(ArcTan2DegSigned(-1.0, -1.0), -135.0);

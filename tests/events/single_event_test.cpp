@@ -67,8 +67,10 @@ std::vector<EqualityCase> EqualityCases() {
       {"ReservedNeverEqual", MakeSingleEvent(etReserved28), MakeSingleEvent(etReserved28), false},
       {"WaveByWaveEquals", Make<SeUserWave>([](auto& s) { s.UWAVE = DefaultWave(); }),
        Make<SeUserWave>([](auto& s) { s.UWAVE = DefaultWave(); s.UWAVE.Harmonics[0].A = 3; }), true},
-      {"LetterTextCompared", Make<SeLetterGroup>([](auto& s) { s.MM3.Length = 1; s.MM3.Chars[0] = 'A'; }),
-       Make<SeLetterGroup>([](auto& s) { s.MM3.Length = 1; s.MM3.Chars[0] = 'B'; }), false},
+      {"LetterTextCompared", Make<SeLetterGroup>([](auto& s) { s.MM3 = Text14::From("ABC"); }),
+       Make<SeLetterGroup>([](auto& s) { s.MM3 = Text14::From("ABD"); }), false},
+      {"LetterTextKeeps14", Make<SeLetterGroup>([](auto& s) { s.MM3 = Text14::From("ABCDEFGHIJKLMNx"); }),
+       Make<SeLetterGroup>([](auto& s) { s.MM3 = Text14::From("ABCDEFGHIJKLMNy"); }), true},
       {"TypesDiffer", MakeSingleEvent(etHouseRuler), MakeSingleEvent(etSignRuler), false},
       {"CalendarEqual", Make<SeCalendar>([](auto& s) { s.DAY3 = 5; }), Make<SeCalendar>([](auto& s) { s.DAY3 = 5; }),
        true},
@@ -190,6 +192,22 @@ TEST_F(Computability, NumericIndicatorNeedsTheBodiesWithoutTheMoon) {
   Natal({0, 2, 3, 4, 5, 6, 7, 8, 9});
   EXPECT_TRUE(Ok(e));
   EXPECT_FALSE(Ok(Make<SeNumericIndicator>([](auto& s) { s.NEV1 = 5; s.NEV2 = 1; s.NEV8 = 30; })));
+}
+
+TEST_F(Computability, FigureWithoutTheMoonAndItsPartners) {
+  Natal({0, 1, 2, 3});
+  const auto figure = [](int f7, int obj, PointSet partners) {
+    return Make<SeAspectFigure>([=](auto& s) {
+      s.F7 = static_cast<std::uint8_t>(f7);
+      s.F2 = static_cast<std::uint8_t>(obj);
+      s.F4 = partners;
+    });
+  };
+  EXPECT_TRUE(Ok(figure(1, 0, {2, 3})));
+  EXPECT_FALSE(Ok(figure(1, 1, {2, 3})));
+  EXPECT_FALSE(Ok(figure(1, 0, {1, 2})));
+  EXPECT_TRUE(Ok(figure(0, 0, {1, 2})));
+  EXPECT_FALSE(Ok(figure(0, 0, {1, 4})));  // a partner not present
 }
 
 TEST(ObjectKinds, AllowedObjects) {
