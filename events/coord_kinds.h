@@ -38,9 +38,4 @@ std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::
 std::optional<double> TransitKindValue(const PositionsRecord& rec, std::uint8_t kind, int obj, double baseT,
                                        const foundation::Settings& settings);
 
-// The ecliptic longitude whose declination is Decl, on the half of the ecliptic where the
-// longitude or right ascension `ra` lies; `ra` itself when Decl is undefined, 0 when the
-// arithmetic fails.
-double LongitudeOfDeclinationAt(double t, double ra, double decl);
-
 }  // namespace natalfit::events
