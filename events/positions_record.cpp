@@ -1,7 +1,5 @@
 #include "events/positions_record.h"
 
-#include <algorithm>
-
 namespace natalfit::events {
 
 void ClearPositionsRecord(PositionsRecord& rec) {
@@ -9,6 +7,20 @@ void ClearPositionsRecord(PositionsRecord& rec) {
   for (auto* block : {&rec.Lat, &rec.RA, &rec.Dist, &rec.HelioDist, &rec.HelioLat, &rec.HousePos}) {
     block->fill(foundation::kUndefinedReal48);
   }
+  rec.Phase.fill(kUndefined);
+}
+
+void PackChartIntoPositions(PositionsRecord& rec, const ChartRecord& chart) {
+  foundation::DoublesToReal48(chart.Lon, rec.Lon);
+  foundation::BodyDoublesToReal48(chart.Lat, rec.Lat);
+  foundation::BodyDoublesToReal48(chart.RA, rec.RA);
+  foundation::DoublesToReal48(chart.Decl, rec.Decl);
+  foundation::BodyDoublesToReal48(chart.Dist, rec.Dist);
+  foundation::BodyDoublesToReal48(chart.HelioDist, rec.HelioDist);
+  foundation::DoublesToReal48(chart.Helio, rec.Helio);
+  foundation::BodyDoublesToReal48(chart.HelioLat, rec.HelioLat);
+  foundation::BodyDoublesToReal48(chart.HousePos, rec.HousePos);
+  // No phase is computed for a transit moment.
   rec.Phase.fill(kUndefined);
 }
 
