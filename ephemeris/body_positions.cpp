@@ -166,10 +166,10 @@ void RotateEclipticToEquatorial(double t, double& /*X: unchanged*/, double& Y, d
 
 void NutationEquatorial(double t, double& X, double& Y, double& Z) {
   // Plain fractions (negative for negative arguments): only sines and cosines are taken.
-  const double ls = kTwoPi * foundation::FracPart(0.993133 + 99.997306 * t);
-  const double d = kTwoPi * foundation::FracPart(0.827362 + 1236.853087 * t);
-  const double f = kTwoPi * foundation::FracPart(0.259089 + 1342.227826 * t);
-  const double n = kTwoPi * foundation::FracPart(0.347346 - 5.372447 * t);
+  const double ls = kTwoPi * foundation::Frac(0.993133 + 99.997306 * t);
+  const double d = kTwoPi * foundation::Frac(0.827362 + 1236.853087 * t);
+  const double f = kTwoPi * foundation::Frac(0.259089 + 1342.227826 * t);
+  const double n = kTwoPi * foundation::Frac(0.347346 - 5.372447 * t);
   const double eps = 0.4090928 - 2.2696e-4 * t;
 
   const double dpsi = (-17.200 * std::sin(n) - 1.319 * std::sin(2 * (f - d + n)) - 0.227 * std::sin(2 * (f + n)) +
@@ -220,6 +220,7 @@ PolarPlace CartesianToPolar(double X, double Y, double Z) {
   out.R = std::sqrt(rho2 + Z * Z);
   out.Lon = ArcTan2DegSigned(Y, X);
   if (out.Lon < 0.0) out.Lon += 360.0;
+  if (out.Lon >= 360.0) out.Lon = 0.0;  // a tiny negative angle rounds up to 360
   out.Lat = ArcTan2DegSigned(Z, std::sqrt(rho2));
   return out;
 }

@@ -20,11 +20,6 @@ double Anomaly(double a, double b, double t) { return kTwoPi * FracPositive(a + 
 
 double Wave(double a, double b, double t) { return std::sin(kTwoPi * (a + b * t)); }
 
-void AddGroup(PerturbationSeries& s, const TermGroup& group, double anomaly) {
-  s.SetPerturber(anomaly, group.lowest, group.highest);
-  s.AddTerms(group.terms);
-}
-
 }  // namespace
 
 EclipticPolar MercuryPosition(double t) {
@@ -37,9 +32,9 @@ EclipticPolar MercuryPosition(double t) {
   PerturbationSeries s(t);
   const TermSeriesLayout& lay = kMercuryLayout;
   s.SetOwnAnomaly(m1, lay.own_lowest, lay.own_highest);
-  AddGroup(s, lay.groups[0], m2);
-  AddGroup(s, lay.groups[1], m3);
-  AddGroup(s, lay.groups[2], m5);
+  AddTermGroup(s, lay.groups[0], m2);
+  AddTermGroup(s, lay.groups[1], m3);
+  AddTermGroup(s, lay.groups[2], m5);
   // Saturn's single row needs only the second multiple.
   s.SetPerturberMultiple(0, 1.0, 0.0);
   s.SetPerturberMultiple(-2, std::cos(2.0 * m6), -std::sin(2.0 * m6));
@@ -65,11 +60,11 @@ EclipticPolar VenusPosition(double t) {
   PerturbationSeries s(t);
   const TermSeriesLayout& lay = kVenusLayout;
   s.SetOwnAnomaly(m2, lay.own_lowest, lay.own_highest);
-  AddGroup(s, lay.groups[0], m1);
-  AddGroup(s, lay.groups[1], m3);
-  AddGroup(s, lay.groups[2], m4);
-  AddGroup(s, lay.groups[3], m5);
-  AddGroup(s, lay.groups[4], m6);
+  AddTermGroup(s, lay.groups[0], m1);
+  AddTermGroup(s, lay.groups[1], m3);
+  AddTermGroup(s, lay.groups[2], m4);
+  AddTermGroup(s, lay.groups[3], m5);
+  AddTermGroup(s, lay.groups[4], m6);
 
   s.DL += 2.74 * Wave(0.0764, 0.4174, t) + 0.27 * Wave(0.9201, 0.3307, t);
   s.DL += 1.9 + 1.8 * t;
@@ -91,10 +86,10 @@ EclipticPolar MarsPosition(double t) {
   PerturbationSeries s(t);
   const TermSeriesLayout& lay = kMarsLayout;
   s.SetOwnAnomaly(m4, lay.own_lowest, lay.own_highest);
-  AddGroup(s, lay.groups[0], m2);
-  AddGroup(s, lay.groups[1], m3);
-  AddGroup(s, lay.groups[2], m5);
-  AddGroup(s, lay.groups[3], m6);
+  AddTermGroup(s, lay.groups[0], m2);
+  AddTermGroup(s, lay.groups[1], m3);
+  AddTermGroup(s, lay.groups[2], m5);
+  AddTermGroup(s, lay.groups[3], m6);
 
   s.DL += 52.49 * Wave(0.1868, 0.0549, t) + 0.61 * Wave(0.9220, 0.3307, t) + 0.32 * Wave(0.4731, 2.1485, t) +
           0.28 * Wave(0.9467, 0.1133, t);

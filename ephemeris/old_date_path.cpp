@@ -114,6 +114,8 @@ double PlanetFromElements(OuterPlanet planet, double T, double sun_lon, double s
   el.a += d.da;
   el.e += d.de;
 
+  // Far from the epoch the polynomials leave the range of an ellipse; there is no longitude then.
+  if (!(el.e >= 0.0 && el.e < 1.0)) return foundation::kUndefined;
   const double E = SolveKepler(el.M, el.e);
   if (E == foundation::kUndefined) return foundation::kUndefined;
   const double v = 2.0 * ArcTan2Deg(std::sqrt((1.0 + el.e) / (1.0 - el.e)) * SinDeg(E / 2.0), CosDeg(E / 2.0));
@@ -123,7 +125,8 @@ double PlanetFromElements(OuterPlanet planet, double T, double sun_lon, double s
   const double b = ArcSinRad(SinDeg(u) * SinDeg(el.i)) * (180.0 / 3.14159265359) + d.db;
   const double y = r * CosDeg(b) * SinDeg(l - sun_lon);
   const double x = r * CosDeg(b) * CosDeg(l - sun_lon) + sun_dist;
-  return ArcTan2Deg(y, x) + sun_lon;
+  const double lon = ArcTan2Deg(y, x) + sun_lon;
+  return std::isfinite(lon) ? lon : foundation::kUndefined;
 }
 
 }  // namespace natalfit::ephemeris

@@ -35,8 +35,8 @@ ElementPerturbations OuterPlanetPerturbations(OuterPlanet planet, double T);
 double SolveKepler(double M, double e);
 
 // Geocentric ecliptic longitude in degrees at T', in [0, 720) (not reduced), from the elements and the
-// Sun's apparent longitude (degrees) and distance (AU) of the same moment; kUndefined when Kepler's
-// equation has no solution.
+// Sun's apparent longitude (degrees) and distance (AU) of the same moment; kUndefined when the elements
+// no longer describe an ellipse or Kepler's equation has no solution (dates far from the epoch).
 double PlanetFromElements(OuterPlanet planet, double T, double sun_lon, double sun_dist);
 
 }  // namespace natalfit::ephemeris

@@ -21,11 +21,6 @@ namespace {
 
 double Anomaly(double a, double b, double t) { return kTwoPi * FracPositive(a + b * t); }
 
-void AddGroup(PerturbationSeries& s, const TermGroup& group, double anomaly) {
-  s.SetPerturber(anomaly, group.lowest, group.highest);
-  s.AddTerms(group.terms);
-}
-
 constexpr bool PlutoTermsFit(std::span<const PlutoTerm> rows) {
   for (const PlutoTerm& r : rows) {
     if (r.I1 < kPlutoOwnLowest || r.I1 > kPlutoOwnHighest || r.I < kPlutoGroupLowest || r.I > kPlutoGroupHighest) {
@@ -50,8 +45,8 @@ EclipticPolar JupiterPosition(double t) {
   PerturbationSeries s(t);
   const TermSeriesLayout& lay = kJupiterLayout;
   s.SetOwnAnomaly(m5, lay.own_lowest, lay.own_highest);
-  AddGroup(s, lay.groups[0], m6);
-  AddGroup(s, lay.groups[1], m7);
+  AddTermGroup(s, lay.groups[0], m6);
+  AddTermGroup(s, lay.groups[1], m7);
 
   // The great inequality's neighbour: Saturn and Uranus together.
   const double phi = 2.0 * m5 - 6.0 * m6 + 3.0 * m7;
@@ -78,9 +73,9 @@ EclipticPolar SaturnPosition(double t) {
   PerturbationSeries s(t);
   const TermSeriesLayout& lay = kSaturnLayout;
   s.SetOwnAnomaly(m6, lay.own_lowest, lay.own_highest);
-  AddGroup(s, lay.groups[0], m5);
-  AddGroup(s, lay.groups[1], m7);
-  AddGroup(s, lay.groups[2], m8);
+  AddTermGroup(s, lay.groups[0], m5);
+  AddTermGroup(s, lay.groups[1], m7);
+  AddTermGroup(s, lay.groups[2], m8);
 
   // Jupiter and Uranus together.
   const double phi = -2.0 * m5 + 5.0 * m6 - 3.0 * m7;
@@ -111,9 +106,9 @@ EclipticPolar UranusPosition(double t) {
   PerturbationSeries s(t);
   const TermSeriesLayout& lay = kUranusLayout;
   s.SetOwnAnomaly(m7, lay.own_lowest, lay.own_highest);
-  AddGroup(s, lay.groups[0], m5);
-  AddGroup(s, lay.groups[1], m6);
-  AddGroup(s, lay.groups[2], m8);
+  AddTermGroup(s, lay.groups[0], m5);
+  AddTermGroup(s, lay.groups[1], m6);
+  AddTermGroup(s, lay.groups[2], m8);
 
   // Jupiter and Saturn on the combined arguments 2 M5 - k M6, k = 4, 5, 6.
   s.SetPerturberMultiple(0, 1.0, 0.0);
@@ -141,9 +136,9 @@ EclipticPolar NeptunePosition(double t) {
   PerturbationSeries s(t);
   const TermSeriesLayout& lay = kNeptuneLayout;
   s.SetOwnAnomaly(m8, lay.own_lowest, lay.own_highest);
-  AddGroup(s, lay.groups[0], m5);
-  AddGroup(s, lay.groups[1], m6);
-  AddGroup(s, lay.groups[2], m7);
+  AddTermGroup(s, lay.groups[0], m5);
+  AddTermGroup(s, lay.groups[1], m6);
+  AddTermGroup(s, lay.groups[2], m7);
 
   EclipticPolar out;
   out.L = 360.0 * FracPositive(0.1254046 + m8 / kTwoPi + ((4982.8 - 21.3 * t) * t + s.DL) / 1296000.0);

@@ -1,7 +1,6 @@
 #include "ephemeris/perturbation_series.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "ephemeris/trig.h"
 
@@ -65,14 +64,9 @@ void PerturbationSeries::AddTerms(std::span<const PerturbationTerm> terms) {
   }
 }
 
-void AddLayoutGroups(PerturbationSeries& series, const TermSeriesLayout& layout,
-                     std::span<const double> anomalies) {
-  if (anomalies.size() != layout.group_count) throw std::logic_error("one anomaly per term group");
-  for (std::size_t g = 0; g < layout.group_count; ++g) {
-    const TermGroup& group = layout.groups[g];
-    series.SetPerturber(anomalies[g], group.lowest, group.highest);
-    series.AddTerms(group.terms);
-  }
+void AddTermGroup(PerturbationSeries& series, const TermGroup& group, double anomaly) {
+  series.SetPerturber(anomaly, group.lowest, group.highest);
+  series.AddTerms(group.terms);
 }
 
 }  // namespace natalfit::ephemeris

@@ -51,9 +51,7 @@ class PerturbationSeries {
   double v_ = 0.0;
 };
 
-// Runs every group of a layout: fills the group's table from its anomaly, then adds its rows.
-// `anomalies` holds one perturber anomaly (radians) per group, in the layout's order.
-void AddLayoutGroups(PerturbationSeries& series, const TermSeriesLayout& layout,
-                     std::span<const double> anomalies);
+// One group of a series: fills its table from the perturber's anomaly (radians), then adds its rows.
+void AddTermGroup(PerturbationSeries& series, const TermGroup& group, double anomaly);
 
 }  // namespace natalfit::ephemeris

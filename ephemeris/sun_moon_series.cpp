@@ -31,8 +31,10 @@ EclipticPolar SunPosition(double t) {
 
   PerturbationSeries s(t);
   s.SetOwnAnomaly(m3, kSunLayout.own_lowest, kSunLayout.own_highest);
-  const std::array<double, 4> perturbers = {m2, m4, m5, m6};
-  AddLayoutGroups(s, kSunLayout, perturbers);
+  AddTermGroup(s, kSunLayout.groups[0], m2);
+  AddTermGroup(s, kSunLayout.groups[1], m4);
+  AddTermGroup(s, kSunLayout.groups[2], m5);
+  AddTermGroup(s, kSunLayout.groups[3], m6);
 
   // The Moon's pull on the Earth.
   s.DL += 6.45 * std::sin(d) - 0.42 * std::sin(d - a) + 0.18 * std::sin(d + a) + 0.17 * std::sin(d - m3) -

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/angles.h"
 #include "foundation/numeric.h"
 
 namespace natalfit::ephemeris {
@@ -28,7 +29,8 @@ double CosDeg(double x) {
 double FracPositive(double x) {
   double f = x - std::trunc(x);
   if (f < 0.0) f += 1.0;
-  return f;
+  // A tiny negative fraction rounds up to 1 when the 1 is added; it stands for 0.
+  return f < 1.0 ? f : 0.0;
 }
 
 double ArcSinRad(double x) {
@@ -41,8 +43,7 @@ double ArcSinRad(double x) {
 double ArcCosRad(double x) {
   if (x == 0.0) return std::asin(1.0);
   if (!(x >= -1.0 && x <= 1.0)) throw foundation::FloatError("arccosine argument outside [-1, 1]");
-  // ArcTan2Pos(sqrt(1 - x^2), x) with a non-negative ordinate: [0, pi].
-  return std::atan2(std::sqrt(1.0 - x * x), x);
+  return foundation::ArcTan2Pos(std::sqrt(1.0 - x * x), x);
 }
 
 }  // namespace natalfit::ephemeris

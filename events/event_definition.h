@@ -10,7 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 #include "events/object_filter.h"
 #include "events/price_param.h"
 #include "events/user_wave.h"
@@ -393,8 +393,8 @@ struct EventDefinition {
   }
 };
 
-// True when the definition names exactly one object in each object role.
-// cycleEventSingleObject is the setting of that name (a cycle counts as single-object).
-bool IsSingleObjectDefinition(const EventDefinition& def, bool cycleEventSingleObject = true);
+// True when the definition names exactly one object in each object role; a cycle counts as
+// one by the setting CycleEventSingleObject.
+bool IsSingleObjectDefinition(const EventDefinition& def, const Settings& settings = kDefaultSettings);
 
 }  // namespace natalfit::events

@@ -166,7 +166,7 @@ bool ReadEventDefinition(EventDefinition& def, double& weight, const TSpecIniFil
   return true;
 }
 
-bool IsSingleObjectDefinition(const EventDefinition& def, bool cycleEventSingleObject) {
+bool IsSingleObjectDefinition(const EventDefinition& def, const Settings& settings) {
   if (def.Mode() != 0) return false;
   switch (def.EventType()) {
     case etAspect: {
@@ -188,7 +188,7 @@ bool IsSingleObjectDefinition(const EventDefinition& def, bool cycleEventSingleO
       return std::count_if(std::begin(v.ATA2), std::end(v.ATA2), [](std::int32_t x) { return x != 0; }) == 1;
     }
     case etCycle:
-      return cycleEventSingleObject;
+      return settings.CycleEventSingleObject != 0;
     default:
       return false;
   }

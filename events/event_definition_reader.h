@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "events/event_definition.h"
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 
 namespace natalfit::events {
 

@@ -11,7 +11,7 @@
 
 #include "events/evaluation_args.h"
 #include "events/event_definition.h"
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 
 namespace natalfit::events {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 #include "events/positions_record.h"
 
 namespace natalfit::events {

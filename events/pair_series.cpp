@@ -5,10 +5,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 #include "foundation/host_program.h"
 
 namespace natalfit::events {
@@ -37,10 +36,14 @@ TPlanetary_T::TPlanetary_T(const std::filesystem::path& fileName) : TPlanetary_T
   if (!std::filesystem::exists(fileName, ec)) return;
   const std::string name = fileName.string();
 
+  const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+  if (ec) throw foundation::IoError("cannot read " + name + ": " + ec.message());
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw foundation::IoError("cannot open " + name);
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw foundation::IoError("cannot read " + name);
+  std::vector<unsigned char> data(static_cast<std::size_t>(size));
+  if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+    throw foundation::IoError("cannot read " + name);
+  }
 
   if (data.empty()) {
     Warnings.push_back(name + ": empty file, no pair series loaded");

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 #include "foundation/records.h"
 
 namespace natalfit::events {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 
 namespace natalfit::events {
 

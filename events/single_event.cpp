@@ -141,12 +141,7 @@ bool Computable(const SeAngleCombination& e, const Presence& p) {
 }
 bool Computable(const SeOrbitalPoint& e, const Presence& p) { return e.O2 >= 1 && e.O2 <= 9 && p(e.O1, e.O2); }
 bool Computable(const SeAspectFigure& e, const Presence& p) {
-  if (e.F7 == 1) {
-    if (!SunOrPlanet(e.F2)) return false;
-    for (int o = 0; o <= 39; ++o) {
-      if (e.F4.Contains(o) && !SunOrPlanet(o)) return false;
-    }
-  }
+  if (e.F7 == 1 && !(SunOrPlanet(e.F2) && e.F4 <= PointSet{0, 2, 3, 4, 5, 6, 7, 8, 9})) return false;
   return p(e.F1, e.F2) && p.AllOf(e.F3, e.F4);
 }
 bool Computable(const SeLeftRight& e, const Presence& p) { return p(e.LR1, e.LR2) && p(e.LR3, e.LR4); }

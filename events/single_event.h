@@ -3,13 +3,15 @@
 // of the definition, the single event holds the one member the expander chose from it.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <tuple>
 #include <variant>
 
 #include "events/event_definition.h"
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 #include "events/object_filter.h"
 #include "events/positions_record.h"
 #include "events/price_param.h"
@@ -22,6 +24,12 @@ struct Text14 {
   std::uint8_t Length = 0;
   char Chars[14] = {};
   std::string_view View() const { return {Chars, Length}; }
+  static Text14 From(std::string_view s) {
+    Text14 t;
+    t.Length = static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), 14));
+    for (std::size_t i = 0; i < t.Length; ++i) t.Chars[i] = s[i];
+    return t;
+  }
 };
 
 struct SePlacement {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "events/foundation_interim.h"
+#include "events/foundation_names.h"
 
 namespace natalfit::events {
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "ephemeris/body_positions.h"
 #include "foundation/numeric.h"
@@ -59,6 +61,10 @@ TEST(BodyPositions, ApparentPositionsSwitch) {
   // The Sun's apparent place lags by the aberration, about 20.5 arcseconds.
   const double aberration = ArcsecDiff(SunChartPosition(T, geometric).Lon, SunChartPosition(T, apparent).Lon);
   EXPECT_NEAR(aberration, 20.5, 0.8);  // arcseconds
+  // The setting is 0 or 1; any other value counts as 1 instead of reading past the two modes.
+  foundation::Settings odd = apparent;
+  odd.ApparentPositions = 7;
+  EXPECT_EQ(SunChartPosition(T, odd).Lon, SunChartPosition(T, apparent).Lon);
   // The Moon gets neither light time nor aberration.
   const MoonChartResult m0 = MoonChartPosition(T, geometric), m1 = MoonChartPosition(T, apparent);
   EXPECT_EQ(m0.Lon, m1.Lon);
@@ -121,10 +127,49 @@ TEST(BodyPositions, BadInputIsRejected) {
   EXPECT_THROW(PlanetChartPosition(10, 1.0, sun.Sun, s), foundation::Error);
 }
 
+TEST(BodyPositions, AnyYearGivesAPlaceOrTheUndefinedValue) {
+  // Typed years reach the engine unchecked: the furthest 32-bit years must neither fault nor spin.
+  const foundation::Settings s;
+  for (double T : {-2.2e7, -1e5, 1e5, 2.2e7}) {
+    const SunChartResult sun = SunChartPosition(T, s);
+    EXPECT_TRUE(std::isfinite(sun.Lon));
+    EXPECT_TRUE(std::isfinite(MoonChartPosition(T, s).Lon));
+    for (int body = 2; body <= 9; ++body) {
+      const PlanetChartResult p = PlanetChartPosition(body, T, sun.Sun, s);
+      EXPECT_TRUE(std::isfinite(p.Lon)) << body << " " << T;
+      EXPECT_TRUE(std::isfinite(p.Dist)) << body << " " << T;
+    }
+  }
+}
+
+TEST(BodyPositions, ComputationsOnManyThreadsAgree) {
+  // Every computation keeps its state in its own records, so concurrent charts match serial ones.
+  const foundation::Settings s;
+  auto chart = [&s](double T) {
+    std::vector<double> lons;
+    const SunChartResult sun = SunChartPosition(T, s);
+    lons.push_back(sun.Lon);
+    lons.push_back(MoonChartPosition(T, s).Lon);
+    for (int body = 2; body <= 9; ++body) lons.push_back(PlanetChartPosition(body, T, sun.Sun, s).Lon);
+    return lons;
+  };
+  std::vector<std::vector<double>> serial, parallel(8);
+  for (int k = 0; k < 8; ++k) serial.push_back(chart(-4.0 + k));
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 8; ++k) {
+    threads.emplace_back([&, k] {
+      for (int r = 0; r < 200; ++r) parallel[static_cast<std::size_t>(k)] = chart(-4.0 + k);
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(serial, parallel);
+}
+
 TEST(Coordinates, PolarAndCartesian) {
   EXPECT_EQ(CartesianToPolar(0.0, 0.0, 2.0).Lon, 0.0);
   EXPECT_EQ(CartesianToPolar(0.0, 0.0, 2.0).Lat, 90.0);
   EXPECT_EQ(CartesianToPolar(0.0, 0.0, 0.0).R, 0.0);
+  EXPECT_EQ(CartesianToPolar(1.0, -1e-300, 0.0).Lon, 0.0);  // never 360
   EXPECT_EQ(ArcTan2DegSigned(0.0, 0.0), 0.0);
   EXPECT_EQ(ArcTan2DegSigned(0.0, -1.0), 180.0);
   EXPECT_DOUBLE_EQ(ArcTan2DegSigned(-1.0, -1.0), -135.0);

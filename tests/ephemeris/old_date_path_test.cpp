@@ -99,5 +99,16 @@ TEST(OldDatePath, EccentricityOfTheTableDividesDM) {
   }
 }
 
+TEST(OldDatePath, FarFromTheEpochThereIsNoLongitude) {
+  // The eccentricity polynomial leaves [0, 1) a few hundred thousand years away.
+  for (double T : {-1e4, -1e6, -2e7}) {
+    for (OuterPlanet planet : {OuterPlanet::Uranus, OuterPlanet::Neptune}) {
+      const double lon = PlanetFromElements(planet, T, 100.0, 1.0);
+      EXPECT_TRUE(lon == foundation::kUndefined || (lon >= 0.0 && lon < 720.0)) << T;
+    }
+  }
+  EXPECT_EQ(PlanetFromElements(OuterPlanet::Uranus, -2e7, 100.0, 1.0), foundation::kUndefined);
+}
+
 }  // namespace
 }  // namespace natalfit::ephemeris

@@ -16,6 +16,7 @@ TEST(SeriesMachinery, FracPositive) {
   EXPECT_EQ(FracPositive(-2.0), 0.0);
   EXPECT_EQ(FracPositive(2.5), 0.5);
   EXPECT_EQ(FracPositive(0.0), 0.0);
+  EXPECT_EQ(FracPositive(-1e-20), 0.0);  // not 1: the result stays below 1
 }
 
 TEST(SeriesMachinery, DegreeTrigonometry) {

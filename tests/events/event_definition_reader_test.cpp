@@ -225,6 +225,31 @@ const KindCase kKindCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, ReaderKinds, ::testing::ValuesIn(kKindCases),
                          [](const auto& p) { return std::string(p.param.Name); });
 
+// ---- a small model file with every key of the "current" types written out -------------------------
+
+TEST(ReaderModel, SampleModelSections) {
+  const ModelRead r = ReadAll(
+      "[OPTIONS]\nNObjMod=0\nHEADER=Fixture model A\n\n"
+      "; natal Sun or Moon in Aries or Leo\n"
+      "[E1]\n_H=Sun or Moon in Aries/Leo\n_T=0\n_CM=0\nWEIGHT=1\nP0=0\nP1=0 1\nP3=1 5\nP4=0\nP5=0\nP6=0\n\n"
+      "[E2]\n_H=Sun-Moon 0/90/180\n_T=2\n_CM=0\nA0=0\nA1=0\nA2=1 3 5\nA3=0\nA4=1\nA6=8.0\nV7=0\nA8=0\nA9=1\nA55=0\n\n"
+      "[E3]\n_H=Mercury retrograde\n_T=1\n_CM=0\nV0=0\nV1=2\nV4=1\nV5=0\n\n"
+      "[Note]\ncomment=not an event\n\n"
+      "[E4]\n_H=Asc early fire\n_T=4\n_CM=0\nC0=0\nC1=18\nC2=1 5 9\nC3=0\nC4=0\nC5=10\n\n"
+      "[E5]\n_H=Mars in own sign\n_T=24\n_CM=0\nPD1=0\nPD2=0\nPD3=0\nPD4=4\n");
+  std::vector<bool> accepted;
+  for (const SectionResult& s : r.Sections) accepted.push_back(s.Accepted);
+  EXPECT_EQ(accepted, (std::vector<bool>{false, true, true, true, false, true, true}));
+  EXPECT_EQ(r.Sections[1].Weight, 1.0);
+  EXPECT_EQ(r.Sections[2].Weight, kUndefined);
+  EXPECT_EQ(r.Sections[6].Title, "Mars in own sign");
+  const auto v = r.Def.View<DignityView>();
+  EXPECT_EQ(v.PD1, 0);
+  EXPECT_EQ(v.PD4, (PointSet{4}));
+  // Written before: E4's C5 (10.0) still lies in bytes 119..126.
+  EXPECT_EQ(At<double>(r.Def, 119), 10.0);
+}
+
 // ---- the object numbering of older files --------------------------------------------------------
 
 TEST(ReaderNumbering, OlderNumberingMapsObjectsAndSets) {
@@ -404,7 +429,9 @@ INSTANTIATE_TEST_SUITE_P(Definitions, SingleObject, ::testing::ValuesIn(kSingleO
 
 TEST(SingleObjectSetting, CycleFollowsTheSetting) {
   const EventDefinition d = WithView<CycleView>(etCycle, 0, [](auto&) {});
-  EXPECT_FALSE(IsSingleObjectDefinition(d, false));
+  Settings settings;
+  settings.CycleEventSingleObject = 0;
+  EXPECT_FALSE(IsSingleObjectDefinition(d, settings));
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// The words of a town line and its zone rule: coordinates, zone offsets, zone periods and the rule's
+// evaluation at a moment.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <optional>
+
+#include "atlas/towns.h"
+#include "foundation/number_text.h"
+#include "foundation/numeric.h"
+#include "foundation/sexagesimal.h"
+#include "foundation/text.h"
+#include "foundation/time_scale.h"
+
+namespace natalfit::atlas {
+namespace {
+
+using foundation::CharSet;
+using foundation::CountWords;
+using foundation::WordAt;
+
+const CharSet kBlank{' '};
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+std::optional<std::int32_t> ReadInteger(std::string_view s) {
+  std::int32_t v = 0;
+  if (!foundation::StrToLongTrimmed(s, v)) return std::nullopt;
+  return v;
+}
+
+// Minutes and seconds of a coordinate are plain digits.
+std::optional<std::int32_t> ReadDigits(std::string_view s) {
+  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return ReadInteger(s);
+}
+
+// "5W00" -> hours and minutes around the first E or W; nullopt when either does not read.
+std::optional<double> ReadHoursMinutes(std::string_view upper) {
+  const std::size_t at = upper.find_first_of("EW");
+  if (at == std::string_view::npos) return std::nullopt;
+  const auto hours = ReadInteger(upper.substr(0, at));
+  const auto minutes = ReadInteger(upper.substr(at + 1));
+  if (!hours || !minutes) return std::nullopt;
+  const double value = *hours + *minutes / 100.0;
+  return upper[at] == 'W' ? -value : value;
+}
+
+TZoneKind KindOfSuffix(std::string_view suffix) {
+  if (suffix == "SZ") return zkSummer;
+  if (suffix == "AR") return zkAR;
+  if (suffix == "DZ") return zkDoubleSummer;
+  if (suffix == "LM") return zkMeanLocalTime;
+  return zkStandard;
+}
+
+// Adds whole hours to a packed H.MM zone in sexagesimal terms, so that -0.30 plus one hour is
+// 0.30 and not 0.70.
+double AddHours(double packed, double hours) {
+  return foundation::DecimalToDegMin(foundation::DegMinToDecimal(packed) + hours);
+}
+
+}  // namespace
+
+bool ParseZonePeriod(std::string_view text, double& offset, TZoneKind& kind, double longitude) {
+  const std::string upper = Upper(text);
+  if (upper.size() <= 2) return false;
+  const TZoneKind k = KindOfSuffix(std::string_view(upper).substr(upper.size() - 2));
+  const auto zone = ReadHoursMinutes(std::string_view(upper).substr(0, upper.size() - 2));
+  if (!zone) return false;
+  double value = *zone;
+  switch (k) {
+    case zkSummer:
+    case zkAR:
+      value = AddHours(value, 1.0);
+      break;
+    case zkDoubleSummer:
+      value = AddHours(value, 2.0);
+      break;
+    case zkMeanLocalTime:
+      value = foundation::DecimalToDegMin(foundation::DegMinToDecimal(longitude) / 15.0);
+      break;
+    case zkStandard:
+      break;
+  }
+  offset = value;
+  kind = k;
+  return true;
+}
+
+std::string TownDisplayName(std::string_view field) {
+  std::string name;
+  const int n = CountWords(field, kBlank);
+  if (n < 3) {
+    name = std::string(field);
+  } else {
+    const int start = foundation::WordStartS(n - 1, field, kBlank);
+    name = std::string(field.substr(0, start > 0 ? static_cast<std::size_t>(start - 1) : 0));
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+double T_Towns::EvalZoneRule(std::string_view rule, TZoneKind& kind, double longitude, double t) {
+  const CharSet comma{','};
+  const int count = CountWords(rule, comma);
+  if (count < 1) return foundation::kUndefined;
+  std::vector<ZonePeriod> periods(static_cast<std::size_t>(count));
+  for (int k = 1; k <= count; ++k) {
+    const std::string part = WordAt(k, rule, comma);
+    ZonePeriod& period = periods[static_cast<std::size_t>(k - 1)];
+    if (k == 1) {
+      if (!ParseZonePeriod(foundation::DropChar(part, ' '), period.Offset, period.Kind, longitude)) {
+        return foundation::kUndefined;
+      }
+      continue;
+    }
+    if (!ParseZonePeriod(WordAt(2, part, kBlank), period.Offset, period.Kind, longitude)) {
+      return foundation::kUndefined;
+    }
+    const std::string date = WordAt(1, part, kBlank);
+    const CharSet slash{'/'};
+    const auto month = ReadInteger(WordAt(1, date, slash));
+    const auto day = ReadInteger(WordAt(2, date, slash));
+    const auto year = ReadInteger(WordAt(3, date, slash));
+    if (!month || !day || !year) return foundation::kUndefined;
+    try {
+      period.Start = foundation::DateToT(*year, *month, *day, 12.0);
+    } catch (const foundation::Error&) {
+      return foundation::kUndefined;  // a date that no calendar holds
+    }
+  }
+  const ZonePeriod* in_force = &periods.front();
+  for (std::size_t i = periods.size() - 1; i >= 1; --i) {
+    if (periods[i].Start < t) {
+      in_force = &periods[i];
+      break;
+    }
+  }
+  kind = in_force->Kind;
+  return in_force->Offset;
+}
+
+bool T_Towns::ParseCoordinate(std::string_view word, double& value) {
+  const std::string upper = Upper(word);
+  const std::size_t at = upper.find_first_of("NSEW");
+  if (at == std::string::npos) return foundation::StrToRealComma(word, value);
+  const auto degrees = ReadInteger(std::string_view(upper).substr(0, at));
+  const std::string_view rest = std::string_view(upper).substr(at + 1, 20);
+  if (!degrees) return false;
+  double v = 0.0;
+  if (rest.size() == 2) {
+    const auto minutes = ReadDigits(rest);
+    if (!minutes) return false;
+    v = *degrees + *minutes / 100.0;
+  } else if (rest.size() == 4) {
+    const auto minutes = ReadDigits(rest.substr(0, 2));
+    const auto seconds = ReadDigits(rest.substr(2, 2));
+    if (!minutes || !seconds) return false;
+    v = *degrees + *minutes / 100.0 + *seconds / 10000.0;
+  } else {
+    return false;
+  }
+  if (upper.find('S') != std::string::npos || upper.find('W') != std::string::npos) v = -v;
+  value = v;
+  return true;
+}
+
+bool T_Towns::ParseZoneOffset(std::string_view word, double& value) {
+  const auto zone = ReadHoursMinutes(Upper(word));
+  if (!zone) return false;
+  value = *zone;
+  return true;
+}
+
+}  // namespace natalfit::atlas

@@ -1,0 +1,245 @@
+#include "ephemeris/houses.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "ephemeris/astronomical_kernel.h"
+#include "ephemeris/trig.h"
+#include "foundation/angles.h"
+#include "foundation/constants.h"
+#include "foundation/numeric.h"
+#include "foundation/sexagesimal.h"
+#include "foundation/time_scale.h"
+
+namespace natalfit::ephemeris {
+
+using foundation::kUndefined;
+using foundation::ModReal;
+using foundation::Settings;
+
+namespace {
+
+// Far more than the search needs: 36 steps of 10 degrees reach a full revolution, and each halving of
+// the step costs at most two more.
+constexpr int kSemiArcMaxSteps = 10000;
+
+double TanDeg(double x) { return std::tan(x * kDegToRad); }
+
+// The ecliptic point on the great circle through the point of right ascension a whose pole term is p;
+// p = tan(latitude) gives the Ascendant of the sidereal angle a - 90.
+double Asc(double a, double p, double eps) {
+  return ArcTan2Deg(SinDeg(a), CosDeg(a) * CosDeg(eps) - SinDeg(eps) * p);
+}
+
+// The East Point of the sidereal angle a: the ecliptic point of right ascension a + 90.
+double EastPoint(double a, double eps) { return ArcTan2Deg(CosDeg(a), -SinDeg(a) * CosDeg(eps)); }
+
+void SetUndefined(HouseCusps& cusps) { cusps.fill(kUndefined); }
+
+bool Finite(double a, double b, double c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+
+// The cusps that depend only on the ARMC, the obliquity and the latitude (systems 0..5, 10, 11).
+// False, with the cusps untouched, when a quadrant system has no solution.
+bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusps) {
+  HouseCusps c{};
+  switch (system) {
+    case foundation::hsTopocentric:
+      for (int j = 1; j <= 6; ++j) {
+        c[j - 1] = TopocentricCusp(j, armc * kDegToRad, eps * kDegToRad, phi * kDegToRad) * kRadToDeg;
+        c[j + 5] = c[j - 1] + 180.0;
+      }
+      break;
+    case foundation::hsPlacidus: {
+      const double k = TanDeg(phi) * TanDeg(eps);
+      for (int i = 7; i <= 12; ++i) {
+        const double f = (i - 10) / 3.0;
+        const double x = SolveSemiArc(0.0, armc, f, k);
+        if (x == kUndefined) return false;
+        const double a = armc + f * x;
+        c[i - 1] = ArcTan2Deg(SinDeg(a), CosDeg(a) * CosDeg(eps));
+      }
+      for (int i = 7; i <= 12; ++i) c[i - 7] = c[i - 1] + 180.0;
+      break;
+    }
+    case foundation::hsRegiomontanus:
+      for (int i = 1; i <= 12; ++i) {
+        const double h = HouseOffset(i);
+        c[i - 1] = Asc(armc + h, TanDeg(phi) * SinDeg(h), eps);
+      }
+      break;
+    case foundation::hsCampanus:
+      for (int i = 1; i <= 12; ++i) {
+        const double h = HouseOffset(i);
+        const double hp = ArcTan2Deg(CosDeg(phi) * SinDeg(h), CosDeg(h));
+        c[i - 1] = Asc(armc + hp, TanDeg(phi) * SinDeg(hp), eps);
+      }
+      break;
+    case foundation::hsKoch: {
+      // The ascensional difference of the MC degree; beyond +-1 the MC degree never rises.
+      const double arg = TanDeg(phi) * TanDeg(eps) * SinDeg(armc);
+      if (!(std::fabs(arg) <= 1.0)) return false;
+      const double d = ArcSinRad(arg) * kRadToDeg;
+      for (int i = 1; i <= 12; ++i) {
+        const double h = ModReal(360, HouseOffset(i));
+        const bool east = h >= 0.0 && h < 180.0;
+        const double f = east ? h / 90.0 - 1.0 : h / 90.0 - 3.0;
+        const double s = east ? 1.0 : -1.0;
+        c[i - 1] = Asc(armc + h + f * d, s * TanDeg(phi), eps);
+      }
+      break;
+    }
+    case foundation::hsEqualAsc: {
+      const double asc = Asc(armc + 90.0, TanDeg(phi), eps);
+      for (int i = 1; i <= 12; ++i) c[i - 1] = asc + 30.0 * (i - 1);
+      break;
+    }
+    case foundation::hsMorinus:
+      for (int i = 1; i <= 12; ++i) {
+        const double a = armc + HouseOffset(i);
+        c[i - 1] = ArcTan2Deg(CosDeg(eps) * SinDeg(a), CosDeg(a));
+      }
+      break;
+    case foundation::hsWholeHouse: {
+      const double first = 30.0 * foundation::Trunc(Asc(armc + 90.0, TanDeg(phi), eps) / 30.0);
+      for (int i = 1; i <= 12; ++i) c[i - 1] = first + 30.0 * (i - 1);
+      break;
+    }
+    default:
+      return false;
+  }
+  cusps = c;
+  return true;
+}
+
+bool FromFirstCusp(double first, HouseCusps& cusps) {
+  if (first == kUndefined || !std::isfinite(first)) return false;
+  for (int i = 1; i <= 12; ++i) cusps[i - 1] = first + 30.0 * (i - 1);
+  return true;
+}
+
+}  // namespace
+
+double HouseOffset(int i) { return 30.0 * i + 60.0; }
+
+double SolveSemiArc(double x0, double c, double f, double k) {
+  const auto g = [&](double x) { return k * SinDeg(f * x + c) + CosDeg(x); };
+  const double limit = x0 + 360.0;
+  double x = x0, s = 10.0, p = 1.0;
+  for (int n = 0; p > 0.0 || s > 0.0005; ++n) {
+    if (n == kSemiArcMaxSteps) return kUndefined;
+    p = g(x) * g(x + s);
+    if (!std::isfinite(p)) return kUndefined;
+    x += s;
+    if (p < 0.0) {
+      x -= s;
+      s /= 2.0;
+    } else if (x > limit) {
+      return kUndefined;
+    }
+  }
+  return x;
+}
+
+double TopocentricCusp(int j, double a, double b, double c) {
+  const double k = std::tan(c) * (1.0 - (j - 1) / 3.0);
+  const double w = std::sqrt(1.0 + k * k);
+  const double h = (j - 1) * std::numbers::pi / 6.0;
+  const double n[3] = {std::sin(h) / w, -std::cos(h) / w, k / w};
+  const double e[3] = {-std::sin(b) * std::cos(a), std::sin(b) * std::sin(a), std::cos(b)};
+  double d[3] = {e[1] * n[2] - e[2] * n[1], e[2] * n[0] - e[0] * n[2], e[0] * n[1] - e[1] * n[0]};
+  const bool flip = j == 1 ? d[0] < 0.0 : d[1] * -std::cos(c) + d[2] * std::sin(c) > 0.0;
+  if (flip) {
+    for (double& v : d) v = -v;
+  }
+  const double y = d[0] * std::cos(a) * std::cos(b) - d[1] * std::sin(a) * std::cos(b) + d[2] * std::sin(b);
+  const double x = -d[0] * std::sin(a) - d[1] * std::cos(a);
+  return foundation::ArcTan2Pos(y, x);
+}
+
+std::uint8_t PolarHouseSystem(std::uint8_t house_system, double packed_latitude, std::uint8_t polar_fallback_mode) {
+  const bool keeps = house_system >= foundation::hsEqualAsc && house_system <= foundation::hsWholeHouse;
+  if (std::fabs(packed_latitude) > PolarLatitude && !keeps && polar_fallback_mode <= 1) {
+    return foundation::hsOneDayTwelveEp;
+  }
+  return house_system;
+}
+
+void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double geo_lon, double T,
+                 const Settings& settings, HouseCusps& cusps) {
+  SetUndefined(cusps);
+  const std::uint8_t system =
+      PolarHouseSystem(settings.HouseSystem, chart.Person.Latitude, settings.PolarFallbackMode);
+  if (system > foundation::hsWholeHouse || !Finite(geo_lat, geo_lon, T)) return;
+
+  const double gmst = 15.0 * SiderealTime(T, 0.0);
+  const double eps = Obliquity(T);
+  const double phi = std::atan(foundation::CheckedDiv(SinDeg(geo_lat), CosDeg(geo_lat))) * kRadToDeg;
+  const double armc = gmst + geo_lon;
+
+  switch (system) {
+    case foundation::hsEqualMc: {
+      const double local = 15.0 * SiderealTime(T, geo_lon);
+      const double mc = ModReal(360, ArcTan2Deg(SinDeg(local), CosDeg(local) * CosDeg(eps)));
+      for (int i = 1; i <= 12; ++i) cusps[i - 1] = ModReal(360, mc + 30.0 * (i - 10));
+      return;
+    }
+    case foundation::hsSolar:
+      FromFirstCusp(chart.Lon[foundation::obSun], cusps);
+      return;
+    case foundation::hsThirtyEp: {
+      const double a = 15.0 * SiderealTime(foundation::PersonToT(chart.Person), geo_lon);
+      const double ep = EastPoint(a, eps);
+      for (int i = 1; i <= 12; ++i) cusps[i - 1] = ModReal(360, ep + 30.0 * (i - 1));
+      return;
+    }
+    case foundation::hsOneDayTwelveEp: {
+      const double tp = foundation::PersonToT(chart.Person);
+      for (int i = 1; i <= 12; ++i) {
+        const double ti = tp + (i - 1) * (1.0 - 1.0 / foundation::TropicalYear) * foundation::DAY / 12.0;
+        cusps[i - 1] = ModReal(360, EastPoint(15.0 * SiderealTime(ti, geo_lon), eps));
+      }
+      return;
+    }
+    default:
+      ArmcCusps(system, armc, eps, phi, cusps);
+      return;
+  }
+}
+
+void HousesFromMC(double mc, double sun_lon, double T, double /*geo_lon*/, double geo_lat, const Settings& settings,
+                  HouseCusps& cusps) {
+  const int system = settings.HouseSystem;
+  if (system > foundation::hsWholeHouse) return;
+  HouseCusps c;
+  c.fill(kUndefined);
+  if (Finite(mc, T, geo_lat)) {
+    const double eps = Obliquity(T);
+    const double armc = RightAscension(mc, eps);
+    switch (system) {
+      case foundation::hsEqualMc:
+        for (int i = 1; i <= 12; ++i) c[i - 1] = mc + 30.0 * (i - 10);
+        break;
+      case foundation::hsSolar:
+        FromFirstCusp(sun_lon, c);
+        break;
+      case foundation::hsThirtyEp: {
+        const double ep = EastPoint(armc, eps);
+        for (int i = 1; i <= 12; ++i) c[i - 1] = ep + 30.0 * (i - 1);
+        break;
+      }
+      case foundation::hsOneDayTwelveEp:
+        // As in a chart: each cusp the East Point two sidereal hours after the one before.
+        for (int i = 1; i <= 12; ++i) c[i - 1] = EastPoint(armc + 30.0 * (i - 1), eps);
+        break;
+      default:
+        ArmcCusps(system, armc, eps, geo_lat, c);
+        break;
+    }
+  }
+  for (double& v : c) {
+    if (v != kUndefined) v = ModReal(360, v);
+  }
+  cusps = c;
+}
+
+}  // namespace natalfit::ephemeris

@@ -1,0 +1,72 @@
+#include "platform/webpack/app_form.h"
+
+#include <stdexcept>
+
+#include "platform/webpack/page_text.h"
+
+namespace natalfit::platform::webpack {
+namespace {
+
+bool IsIdentifier(std::string_view name) {
+  if (name.empty() || name[0] == '_' || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+constexpr const char* kStyle =
+    "body{margin:0;font-family:Arial,Helvetica,sans-serif}"
+    "#nf-form{position:relative;margin:0}"
+    ".c{position:absolute;box-sizing:border-box;margin:0;font-family:inherit}"
+    "span.c,div.c{padding:0}"
+    "a.c{display:block}";
+
+}  // namespace
+
+void TIWAppForm::CheckNewName(const std::string& name) const {
+  if (!IsIdentifier(name)) throw std::invalid_argument("control name is not an identifier: " + name);
+  if (FindControl(name) != nullptr) throw std::invalid_argument("control name is taken: " + name);
+}
+
+TIWControl* TIWAppForm::FindControl(std::string_view name) const {
+  for (const auto& c : controls_) {
+    if (c->Name() == name) return c.get();
+  }
+  return nullptr;
+}
+
+void TIWAppForm::ApplyPost(const TFormFields& fields) {
+  for (const auto& c : controls_) {
+    if (const auto value = fields.Find(c->Name())) c->ApplyPosted(*value);
+  }
+}
+
+void TIWAppForm::FireNamedEvent(const TFormFields& fields) {
+  const auto name = fields.Find(kEventField);
+  if (!name) return;
+  if (TIWControl* c = FindControl(*name)) c->Fire();
+}
+
+std::string TIWAppForm::RenderPage(std::string_view title, std::string_view action_url,
+                                   const std::vector<std::string>& alerts) const {
+  std::string out =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>" + PageText(title) +
+      "</title>\n<style>" + kStyle + "</style>\n<script>function " + std::string(kSubmitFunction) +
+      "(n){var f=document.getElementById(\"nf-form\");f.elements[\"" + std::string(kEventField) +
+      "\"].value=n;f.submit();}</script>\n</head><body>\n";
+  out += "<form id=\"nf-form\" method=\"post\" action=\"" + EscapeHtml(action_url) +
+         "\" accept-charset=\"utf-8\" autocomplete=\"off\" style=\"width:" + std::to_string(Width) +
+         "px;height:" + std::to_string(Height) + "px\">\n";
+  out += "<input type=\"hidden\" name=\"" + std::string(kEventField) + "\" value=\"\">\n";
+  for (const auto& c : controls_) c->Render(out);
+  out += "</form>\n";
+  for (const std::string& message : alerts) {
+    out += "<script>alert(" + JsStringLiteral(Cp1251ToUtf8(message)) + ");</script>\n";
+  }
+  out += "</body></html>\n";
+  return out;
+}
+
+}  // namespace natalfit::platform::webpack

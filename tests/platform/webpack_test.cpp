@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/webpack/application.h"
+#include "platform/webpack/extension_application.h"
+#include "platform/webpack/form_post.h"
+#include "platform/webpack/page_text.h"
+#include "tests/platform/webpack_fixture.h"
+
+namespace natalfit::platform::webpack {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ActionOf;
+using testing::FakeClock;
+using testing::FakeExchange;
+using testing::FormLog;
+using testing::Get;
+using testing::Post;
+using testing::TestController;
+using testing::TestForm;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// An application of test forms on a fake clock; the reaper runs only when a test asks for it.
+class WebPackTest : public ::testing::Test {
+ protected:
+  explicit WebPackTest(bool start_reaper = false, std::chrono::milliseconds interval = 1min) {
+    TApplicationOptions options;
+    options.Clock = clock.Clock();
+    options.StartReaper = start_reaper;
+    options.ReaperInterval = interval;
+    app = std::make_unique<TIWApplication>([this] { return std::make_unique<TestForm>(log); },
+                                           TestController(), std::move(options));
+  }
+  ~WebPackTest() override { app->Stop(); }
+
+  // Opens a session and returns the action path of its first page.
+  std::string Open() {
+    const FakeExchange x = Get(*app, "/");
+    EXPECT_EQ(x.StatusCode(), 200);
+    return ActionOf(x.response);
+  }
+
+  FormLog log;
+  FakeClock clock;
+  std::unique_ptr<TIWApplication> app;
+};
+
+TEST_F(WebPackTest, FirstRequestOpensASessionWithItsFormPage) {
+  const FakeExchange x = Get(*app, "/");
+  EXPECT_EQ(x.result, extension::kStatusSuccess);
+  EXPECT_EQ(x.status, "200 OK");
+  EXPECT_TRUE(Contains(x.headers, "Content-Type: text/html; charset=utf-8\r\n"));
+  EXPECT_TRUE(Contains(x.headers, "Cache-Control: no-store\r\n"));
+  EXPECT_TRUE(Contains(x.headers, "Referrer-Policy: no-referrer\r\n"));
+  EXPECT_EQ(log.created, 1);
+  EXPECT_EQ(app->SessionCount(), 1u);
+  EXPECT_TRUE(std::regex_match(ActionOf(x.response), std::regex("/EXEC/1/[0-9a-f]{32}")));
+  // The host logs the track but never the identifier.
+  EXPECT_STREQ(x.block.log_data, "/");
+
+  const std::string& page = x.response;
+  EXPECT_TRUE(Contains(page, "<title>MyIWApp</title>"));
+  EXPECT_TRUE(Contains(page, "style=\"width:750px;height:732px\""));
+  EXPECT_TRUE(Contains(page, "name=\"NameEdit\" value=\"2006\""));
+  EXPECT_TRUE(Contains(page, "left:13px;top:163px;width:61px;height:23px;font-size:10pt;font-weight:normal;"));
+  // Labels grow with their text: no width, no wrapping.
+  EXPECT_TRUE(Contains(page, "left:18px;top:276px;height:24px;font-size:15pt;font-weight:bold;color:#FF0000;"
+                             "white-space:nowrap;\">...</span>"));
+  EXPECT_TRUE(Contains(page, "title=\"Calculate Chart\""));
+  EXPECT_TRUE(Contains(page, "background-color:ButtonFace;"));
+  EXPECT_TRUE(Contains(page, "font-style:italic;color:#0000A0;"));
+  EXPECT_TRUE(Contains(page, "text-align:center;\">fill out this form and click &quot;Calculate&quot;</div>"));
+  EXPECT_TRUE(Contains(page, "href=\"https://example.org/?a=1&amp;b=2\" target=\"_blank\" rel=\"noopener noreferrer\""));
+  EXPECT_TRUE(Contains(page, "<option value=\"1\" selected>two</option>"));
+  // With an item selected the no-selection entry is gone.
+  EXPECT_FALSE(Contains(page, "-- No Selection --"));
+  EXPECT_TRUE(Contains(page, "onchange=\"nfSubmit(&quot;Choice&quot;);return false;\""));
+}
+
+TEST_F(WebPackTest, SessionsGetDistinctUnguessableIdentifiers) {
+  std::set<std::string> ids;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string id = NewSessionId();
+    ASSERT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), 1000u);
+  EXPECT_NE(Open(), Open());
+}
+
+TEST_F(WebPackTest, PostAppliesValuesThenFiresTheNamedHandlerOnly) {
+  const std::string action = Open();
+  const FakeExchange x = Post(*app, action, "NameEdit=Ann+%D0%90&Choice=2&_event=Go");
+  EXPECT_EQ(x.StatusCode(), 200);
+  EXPECT_EQ(log.clicks, 1);
+  EXPECT_EQ(log.changes, 0);  // the combo box changed, but the post names the button
+  // U+0410 is the 1251 byte 0xC0 inside the form and UTF-8 again on the page.
+  EXPECT_TRUE(Contains(x.response, ">name=Ann \xD0\x90</span>"));
+  EXPECT_TRUE(Contains(x.response, "<option value=\"2\" selected>three</option>"));
+  EXPECT_EQ(ActionOf(x.response), action.substr(0, 6) + "2" + action.substr(7));
+  EXPECT_EQ(std::string(x.block.log_data), "/EXEC/1");
+
+  const FakeExchange y = Post(*app, ActionOf(x.response), "Choice=0&_event=Choice");
+  EXPECT_EQ(log.changes, 1);
+  EXPECT_TRUE(Contains(y.response, ">chose one</span>"));
+}
+
+TEST_F(WebPackTest, UnknownOrMalformedSessionGetsTheNotFoundPage) {
+  Open();
+  for (const std::string& path : {"/EXEC/1/" + NewSessionId(), std::string("/EXEC/1/ABCDEF"), std::string("/EXEC/x/") + NewSessionId(),
+                                 std::string("/EXEC/1"), std::string("/EXEC//") + NewSessionId()}) {
+    const FakeExchange x = Get(*app, path);
+    EXPECT_EQ(x.StatusCode(), 404) << path;
+    EXPECT_TRUE(Contains(x.response, "<p>Session not found. Session may have expired.</p>")) << path;
+  }
+  EXPECT_EQ(app->SessionCount(), 1u);
+  // Paths outside the application open no session.
+  const FakeExchange other = Get(*app, "/favicon.ico");
+  EXPECT_EQ(other.StatusCode(), 404);
+  EXPECT_EQ(app->SessionCount(), 1u);
+}
+
+TEST_F(WebPackTest, BusySessionAnswersAtOnceWithNotFound) {
+  const std::string action = Open();
+  {
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.hold_clicks = true;
+  }
+  std::thread first([&] { Post(*app, action, "_event=Go"); });
+  {
+    std::unique_lock<std::mutex> lock(log.mutex);
+    log.changed.wait(lock, [&] { return log.inside_click; });
+  }
+  const FakeExchange second = Post(*app, action, "_event=Go");
+  EXPECT_EQ(second.StatusCode(), 404);
+  EXPECT_TRUE(Contains(second.response, "Session not found. Session may have expired."));
+  {
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.release = true;
+  }
+  log.changed.notify_all();
+  first.join();
+  EXPECT_EQ(log.clicks, 1);
+}
+
+TEST_F(WebPackTest, PostFromAnOlderPageIsNotAppliedAndTheCurrentPageComesBack) {
+  const std::string first = Open();
+  const std::string second = ActionOf(Post(*app, first, "NameEdit=kept").response);
+  const FakeExchange stale = Post(*app, first, "NameEdit=lost&_event=Go");
+  EXPECT_EQ(stale.StatusCode(), 200);
+  EXPECT_EQ(log.clicks, 0);
+  EXPECT_TRUE(Contains(stale.response, "value=\"kept\""));
+  EXPECT_TRUE(Contains(stale.response, "alert(\"This page was out of date"));
+  // The page sent again is the current one: posting from it works.
+  const FakeExchange fresh = Post(*app, ActionOf(stale.response), "NameEdit=new&_event=Go");
+  EXPECT_EQ(log.clicks, 1);
+  EXPECT_TRUE(Contains(fresh.response, ">name=new</span>"));
+  EXPECT_NE(second, ActionOf(stale.response));
+}
+
+TEST_F(WebPackTest, PostedIndexOutsideTheItemsIsIgnored) {
+  struct Case {
+    const char* posted;
+    int expected;
+  };
+  const Case cases[] = {{"-1", -1}, {"0", 0}, {"2", 2}, {"3", 1}, {"-2", 1}, {"abc", 1},
+                        {"1x", 1},  {"", 1},  {"+0", 1}, {"99999999999", 1}, {"%2D1", -1}};
+  for (const Case& c : cases) {
+    std::string action = Open();
+    FakeExchange x = Post(*app, action, std::string("Choice=") + c.posted);
+    ASSERT_EQ(x.StatusCode(), 200);
+    const std::string selected = c.expected < 0 ? "<option value=\"-1\" selected>-- No Selection --</option>"
+                                                : "<option value=\"" + std::to_string(c.expected) + "\" selected>";
+    EXPECT_TRUE(Contains(x.response, selected)) << c.posted;
+  }
+}
+
+TEST_F(WebPackTest, HostileTextsAreEscaped) {
+  const std::string action = Open();
+  const FakeExchange x =
+      Post(*app, action, "NameEdit=%22%3E%3Cscript%3Ealert(1)%3C%2Fscript%3E&_event=Go");
+  EXPECT_FALSE(Contains(x.response, "<script>alert(1)"));
+  EXPECT_TRUE(Contains(x.response, "value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\""));
+  EXPECT_TRUE(Contains(x.response, ">name=&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;</span>"));
+}
+
+TEST_F(WebPackTest, HandlerExceptionBecomesAnAlertAndItsPartialChangesStay) {
+  const std::string action = Open();
+  const FakeExchange x = Post(*app, action, "_event=Fail");
+  EXPECT_EQ(x.StatusCode(), 200);
+  EXPECT_TRUE(Contains(x.response, ">partial</span>"));
+  EXPECT_TRUE(Contains(x.response,
+                       "<script>alert(\"bad \\u003Cb\\u003E\\u0022input\\u0022\\u003C\\u002Fb\\u003E \\u0026 "
+                       "\\u003C\\u002Fscript\\u003E\\u003Cscript\\u003Ealert\\u00281\\u0029\\u003C\\u002Fscript"
+                       "\\u003E\");</script>"));
+  EXPECT_FALSE(Contains(x.response, "</script><script>alert(1)"));
+  // The session survives the failure.
+  EXPECT_EQ(Post(*app, ActionOf(x.response), "_event=Go").StatusCode(), 200);
+  EXPECT_EQ(log.clicks, 1);
+}
+
+TEST_F(WebPackTest, RequestsOutsideTheLimitsAreRefused) {
+  const std::string action = Open();
+  {
+    FakeExchange x;
+    x.method = "POST";
+    x.path = action;
+    x.content_type = "application/x-www-form-urlencoded";
+    x.total_bytes_override = static_cast<std::uint32_t>(kMaxBodyBytes + 1);
+    x.Serve(*app);
+    EXPECT_EQ(x.StatusCode(), 413);
+    EXPECT_EQ(x.read_client_calls, 0u);
+  }
+  std::string many;
+  for (std::size_t i = 0; i <= kMaxFields; ++i) many += "f" + std::to_string(i) + "=1&";
+  EXPECT_EQ(Post(*app, action, many).StatusCode(), 400);
+  EXPECT_EQ(Post(*app, action, "NameEdit=%zz").StatusCode(), 400);
+  {
+    FakeExchange x;
+    x.method = "POST";
+    x.path = action;
+    x.content_type = "text/plain";
+    x.body = "NameEdit=x";
+    x.Serve(*app);
+    EXPECT_EQ(x.StatusCode(), 415);
+  }
+  {
+    FakeExchange x;
+    x.method = "DELETE";
+    x.path = action;
+    x.Serve(*app);
+    EXPECT_EQ(x.StatusCode(), 405);
+    EXPECT_TRUE(Contains(x.headers, "Allow: GET, HEAD, POST\r\n"));
+  }
+  // None of these touched the page: the first page's track still holds.
+  EXPECT_EQ(Post(*app, action, "_event=Go").StatusCode(), 200);
+  EXPECT_EQ(log.clicks, 1);
+}
+
+TEST_F(WebPackTest, BodyBeyondTheBlockIsReadThroughReadClient) {
+  const std::string action = Open();
+  FakeExchange x;
+  x.method = "POST";
+  x.path = action;
+  x.content_type = "application/x-www-form-urlencoded; charset=UTF-8";
+  x.body = "NameEdit=" + std::string(20000, 'a') + "&_event=Go";
+  x.available_limit = 100;
+  x.Serve(*app);
+  EXPECT_EQ(x.StatusCode(), 200);
+  EXPECT_GT(x.read_client_calls, 0u);
+  // The edit keeps at most its maximum length.
+  EXPECT_TRUE(Contains(x.response, ">name=" + std::string(TIWEdit::kMaxLength, 'a') + "</span>"));
+}
+
+TEST_F(WebPackTest, ScriptNamePrefixesTheApplicationsPaths) {
+  FakeExchange x;
+  x.script_name = "/app";
+  x.path = "/app";
+  x.Serve(*app);
+  EXPECT_EQ(x.StatusCode(), 200);
+  const std::string action = ActionOf(x.response);
+  EXPECT_TRUE(std::regex_match(action, std::regex("/app/EXEC/1/[0-9a-f]{32}")));
+  FakeExchange y;
+  y.script_name = "/app";
+  y.path = "/other";
+  y.Serve(*app);
+  EXPECT_EQ(y.StatusCode(), 404);
+}
+
+TEST_F(WebPackTest, FormCreationFailureShowsTheErrorAndKeepsNoSession) {
+  TIWApplication failing([]() -> std::unique_ptr<TIWAppForm> {
+    auto form = std::make_unique<TIWAppForm>();
+    form->OnCreate = [](TIWAppForm&) { throw std::runtime_error("cannot open <towns.nd>"); };
+    return form;
+  }, TestController(), {clock.Clock(), 1min, false});
+  const FakeExchange x = Get(failing, "/");
+  EXPECT_EQ(x.StatusCode(), 500);
+  EXPECT_TRUE(Contains(x.response, "cannot open &lt;towns.nd&gt;"));
+  EXPECT_EQ(failing.SessionCount(), 0u);
+}
+
+TEST_F(WebPackTest, ReaperDestroysSessionsIdleForTheTimeOut) {
+  const std::string a = Open();
+  clock.Advance(5min);
+  const std::string b = Open();
+  clock.Advance(5min - 1s);
+  EXPECT_EQ(app->ReapIdleSessions(), 0u);
+  clock.Advance(1s);  // a: exactly 10 minutes idle; b: 5
+  EXPECT_EQ(app->ReapIdleSessions(), 1u);
+  EXPECT_EQ(log.destroyed, 1);
+  EXPECT_TRUE(Contains(Get(*app, a).response, "Session not found. Session may have expired."));
+  // A request restarts the idle time.
+  clock.Advance(4min);
+  EXPECT_EQ(Get(*app, b).StatusCode(), 200);
+  clock.Advance(9min);
+  EXPECT_EQ(app->ReapIdleSessions(), 0u);
+  clock.Advance(1min);
+  EXPECT_EQ(app->ReapIdleSessions(), 1u);
+  EXPECT_EQ(log.destroyed, 2);
+  EXPECT_EQ(app->SessionCount(), 0u);
+}
+
+TEST_F(WebPackTest, ReaperSkipsASessionBeingServed) {
+  const std::string action = Open();
+  {
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.hold_clicks = true;
+  }
+  std::thread busy([&] { Post(*app, action, "_event=Go"); });
+  {
+    std::unique_lock<std::mutex> lock(log.mutex);
+    log.changed.wait(lock, [&] { return log.inside_click; });
+  }
+  clock.Advance(30min);
+  EXPECT_EQ(app->ReapIdleSessions(), 0u);
+  {
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.release = true;
+  }
+  log.changed.notify_all();
+  busy.join();
+  // The request has just ended: the session is not idle.
+  EXPECT_EQ(app->ReapIdleSessions(), 0u);
+  clock.Advance(10min);
+  EXPECT_EQ(app->ReapIdleSessions(), 1u);
+}
+
+TEST_F(WebPackTest, StopDestroysTheRemainingSessions) {
+  Open();
+  Open();
+  app->Stop();
+  EXPECT_EQ(log.destroyed, 2);
+  EXPECT_EQ(app->SessionCount(), 0u);
+  app->Stop();
+  EXPECT_EQ(log.destroyed, 2);
+}
+
+// The reaper's own thread, with a short interval: it destroys an expired session by itself and
+// stops when asked although its next wake-up is far away.
+class ReaperThreadTest : public WebPackTest {
+ protected:
+  ReaperThreadTest() : WebPackTest(true, 1ms) {}
+};
+
+TEST_F(ReaperThreadTest, WakesAndDestroysExpiredSessions) {
+  Open();
+  clock.Advance(10min);
+  std::unique_lock<std::mutex> lock(log.mutex);
+  EXPECT_TRUE(log.changed.wait_for(lock, 60s, [&] { return log.destroyed == 1; }));
+}
+
+class SlowReaperTest : public WebPackTest {
+ protected:
+  SlowReaperTest() : WebPackTest(true, 24h) {}
+};
+
+TEST_F(SlowReaperTest, StopsWithoutWaitingForItsInterval) {
+  Open();
+  app->Stop();
+  EXPECT_EQ(log.destroyed, 1);
+}
+
+TEST(WebPackGlobal, ExportsServeTheStartedApplication) {
+  extension::VersionInfo info{};
+  FormLog log;
+  StartApplication([&log] { return std::make_unique<TestForm>(log); }, TestController());
+  EXPECT_THROW(StartApplication([&log] { return std::make_unique<TestForm>(log); }, TestController()),
+               std::logic_error);
+  ASSERT_TRUE(FillExtensionVersion(&info));
+  EXPECT_EQ(info.version, extension::kInterfaceVersion);
+  EXPECT_STREQ(info.description, "My Intraweb Application");
+  FakeExchange x;
+  EXPECT_EQ(x.ServeGlobal(), extension::kStatusSuccess);
+  EXPECT_EQ(x.StatusCode(), 200);
+  EXPECT_TRUE(TerminateExtensionRequest(extension::kTerminateMustUnload));
+  StopApplication();
+  EXPECT_EQ(log.destroyed, 1);
+  FakeExchange after;
+  after.ServeGlobal();
+  EXPECT_EQ(after.StatusCode(), 503);
+}
+
+TEST(FormPost, DecodesFieldsAndRejectsMalformedBodies) {
+  const auto f = ParseUrlEncoded("a=1&b=x+y%2Bz&&c&a=2&%41=%e2%82%ac");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Count(), 5u);
+  EXPECT_EQ(f->Find("a"), "1");  // the first of a repeated name
+  EXPECT_EQ(f->Find("b"), "x y+z");
+  EXPECT_EQ(f->Find("c"), "");
+  EXPECT_EQ(f->Find("A"), "\xE2\x82\xAC");
+  EXPECT_FALSE(f->Find("d"));
+  for (const char* bad : {"a=%", "a=%4", "a=%4g", "%zz=1"}) EXPECT_FALSE(ParseUrlEncoded(bad)) << bad;
+  EXPECT_TRUE(ParseUrlEncoded("a=1&b=2", 2));
+  EXPECT_FALSE(ParseUrlEncoded("a=1&b=2&c=3", 2));
+}
+
+TEST(PageText, ConvertsCodePage1251AndEscapes) {
+  // 0xC0 А, 0xFF я, 0xA8 Ё, 0xB9 №, 0x88 €, 0x98 unassigned, 0x01 a control byte.
+  EXPECT_EQ(Cp1251ToUtf8("\xC0\xFF\xA8\xB9\x88"), "\xD0\x90\xD1\x8F\xD0\x81\xE2\x84\x96\xE2\x82\xAC");
+  EXPECT_EQ(Cp1251ToUtf8("a\x98\x01\t"), "a\xEF\xBF\xBD\xEF\xBF\xBD\t");
+  EXPECT_EQ(Utf8ToCp1251("\xD0\x90\xD1\x8F\xD0\x81\xE2\x84\x96\xE2\x82\xAC"), "\xC0\xFF\xA8\xB9\x88");
+  // Characters without a 1251 byte, and malformed sequences, become '?'.
+  EXPECT_EQ(Utf8ToCp1251("\xE4\xB8\xAD|\xC3|\xC0\x80|\xED\xA0\x80|\xF0\x9F\x98\x80"), "?|?|??|???|?");
+  EXPECT_EQ(EscapeHtml("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+  EXPECT_EQ(JsStringLiteral("It's 5 < 6\n\\ \xD0\x90 \xE2\x80\xA8 \xF0\x9F\x98\x80"),
+            "\"It\\u0027s 5 \\u003C 6\\u000A\\u005C \xD0\x90 \\u2028 \\uD83D\\uDE00\"");
+  EXPECT_EQ(PageText("<\xC0>"), "&lt;\xD0\x90&gt;");
+}
+
+TEST(Controls, ColoursAreBgrValues) {
+  EXPECT_EQ(CssColor(10485760), "#0000A0");
+  EXPECT_EQ(CssColor(kColorRed), "#FF0000");
+  EXPECT_EQ(CssColor(kColorBlue), "#0000FF");
+  EXPECT_EQ(CssColor(0x00123456), "#563412");
+  EXPECT_EQ(CssColor(kColorButtonFace), "ButtonFace");
+  EXPECT_EQ(CssColor(kColorDefault), "");
+}
+
+TEST(Controls, ComboBoxSelectionRules) {
+  TIWComboBox box("Box");
+  box.AddItem("b");
+  box.AddItem("a");
+  EXPECT_EQ(box.ItemIndex(), -1);
+  EXPECT_EQ(box.Text(), "");
+  std::string html;
+  box.Render(html);
+  EXPECT_TRUE(Contains(html, "<option value=\"-1\" selected>-- No Selection --</option>"));
+  EXPECT_FALSE(Contains(html, "onchange"));
+  box.SetItemIndex(5);
+  EXPECT_EQ(box.ItemIndex(), -1);
+  box.SetItemIndex(0);
+  EXPECT_EQ(box.Text(), "b");
+  box.Editable = false;
+  box.RequireSelection = false;
+  html.clear();
+  box.Render(html);
+  EXPECT_TRUE(Contains(html, " disabled"));
+  EXPECT_TRUE(Contains(html, "<option value=\"-1\">-- No Selection --</option>"));
+  box.ClearItems();
+  EXPECT_EQ(box.ItemIndex(), -1);
+  TIWComboBox sorted("Sorted");
+  sorted.Sorted = true;
+  for (const char* s : {"c", "a", "b"}) sorted.AddItem(s);
+  EXPECT_EQ(sorted.Items(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(Controls, FormRefusesBadOrRepeatedNames) {
+  TIWAppForm form;
+  form.Add<TIWEdit>("Edit1");
+  EXPECT_THROW(form.Add<TIWEdit>("Edit1"), std::invalid_argument);
+  for (const char* bad : {"", "_event", "1a", "a b", "a\"b"}) {
+    EXPECT_THROW(form.Add<TIWLabel>(bad), std::invalid_argument) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace natalfit::platform::webpack
