@@ -232,7 +232,6 @@ double TEvList::EvaluateAll(const EvaluationArgs& callerArgs, std::uint8_t value
   args.ExactTimeFlag = false;
   args.DataFeed = nullptr;
 
-  const bool cycleSingle = args.Config().CycleEventSingleObject != 0;
   double sum = 0;
   for (std::size_t i = 0; i < Items.size(); ++i) {
     const EventItem& item = Items[i];
@@ -242,7 +241,7 @@ double TEvList::EvaluateAll(const EvaluationArgs& callerArgs, std::uint8_t value
     const double value = valueMode == 0 ? static_cast<double>(hits) : static_cast<double>(sums.Accumulator);
     sum += item.Weight * value;
     double secondary = static_cast<double>(sums.SumSecondary);
-    if (!IsSingleObjectDefinition(item.Definition, cycleSingle)) secondary = kUndefined;
+    if (!IsSingleObjectDefinition(item.Definition, args.Config())) secondary = kUndefined;
     if (hits != 0 && found != nullptr) {
       found->emplace_back(static_cast<std::int32_t>(i), 0, value, secondary, sums.Aux1, sums.Aux2);
     }

@@ -65,12 +65,12 @@ void TPortfolio::Load(const std::filesystem::path& fileName) {
   loadFailed_ = false;
   List.clear();
   std::error_code ec;
-  const bool exists = std::filesystem::exists(std::filesystem::status(fileName, ec));
+  const std::filesystem::file_status status = std::filesystem::status(fileName, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return;
   if (ec) {
     loadFailed_ = true;
     return;
   }
-  if (!exists) return;
   std::string text;
   if (!ReadWholeFile(fileName, text)) {
     loadFailed_ = true;
