@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <stdexcept>
 
 #include "ephemeris/series_terms.h"
 
@@ -40,7 +41,10 @@ class PerturbationSeries {
 
  private:
   static constexpr int kSize = 2 * kMaxMultiple + 1;
-  static constexpr std::size_t Index(int k) { return static_cast<std::size_t>(k + kMaxMultiple); }
+  static std::size_t Index(int k) {
+    if (k < -kMaxMultiple || k > kMaxMultiple) throw std::out_of_range("multiple outside the series tables");
+    return static_cast<std::size_t>(k + kMaxMultiple);
+  }
 
   double t_;
   std::array<double, kSize> c1_{};

@@ -70,7 +70,7 @@ TEST(RulePeriodsOf, KindsDatesAndMerges) {
       {Utc(1952, 5, 1, 15, 0), {-14400, true, "EDT"}},   // a second change on the same local day
       {Utc(2038, 3, 14, 7, 0), {-14400, true, "EDT"}},   // beyond the last year written
   };
-  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h)),
+  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, -74.0)),
             "4W56LM,11/18/1883 5W00ST,03/31/1918 5W00SZ,10/27/1918 5W00ST,02/09/1942 5W00SZ,"
             "09/30/1945 5W00ST,03/31/1950 5W00DZ,08/31/1950 5W30SZ,01/01/1951 6W00ST,05/01/1952 5W00SZ");
 }
@@ -80,10 +80,19 @@ TEST(RulePeriodsOf, ChangesAreDatedInTheTimeBeforeThem) {
   h.Initial = {3600, false, "CET"};
   // 01:00 UT on 29 March is 02:00 local; 23:30 UT on 1 June is 00:30 on 2 June locally.
   h.Transitions = {{Utc(1992, 3, 29, 1, 0), {7200, true, "CEST"}}, {Utc(1992, 6, 1, 23, 30), {3600, false, "CET"}}};
-  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h)), "1E00ST,03/29/1992 1E00SZ,06/02/1992 1E00ST");
+  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, 15.0)), "1E00ST,03/29/1992 1E00SZ,06/02/1992 1E00ST");
+}
+
+TEST(RulePeriodsOf, MeanTimeAcrossTheDateLineIsWrittenAsStandardTime) {
+  ZoneHistory h;
+  h.Initial = {50424, false, "LMT"};  // +14:00:24 at 149 W: the Asian side of the date line
+  h.Transitions = {{Utc(1867, 10, 19, 0, 0), {-35976, false, "LMT"}}, {Utc(1900, 8, 20, 22, 0), {-36000, false, "AST"}}};
+  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, -149.9)), "14E00ST,10/19/1867 10W00LM,08/20/1900 10W00ST");
 }
 
 TEST(AtlasData, WordsAndNames) {
+  EXPECT_NEAR(tools::LongitudeDegrees("-0740023"), -(74 + 23 / 3600.0), 1e-12);
+  EXPECT_NEAR(tools::LongitudeDegrees("+00131"), 1 + 31 / 60.0, 1e-12);
   EXPECT_EQ(tools::LatitudeWord("+4042"), "40N42");
   EXPECT_EQ(tools::LatitudeWord("-084800"), "8S4800");
   EXPECT_EQ(tools::LongitudeWord("-0740023"), "74W0023");
@@ -225,6 +234,7 @@ class ScopedTz {
 TEST(GeneratedAtlas, AgreesWithTheCLibraryAtNoonAwayFromChangeDays) {
   // Our atlas writes offsets to the minute; the database has a few with seconds.
   constexpr double kHourTolerance = 0.5 / 60.0 + 1e-9;
+  constexpr double kMeanTimeTolerance = 25.0 / 60.0;
 
   std::map<std::pair<std::string, std::string>, tools::ZoneTabEntry> zone_of;  // (country, town) -> zone
   for (const auto& z : tools::ReadZoneTab(kZoneinfo / "zone.tab")) zone_of[{z.Country, tools::TownNameOf(z.Zone)}] = z;
@@ -238,6 +248,7 @@ TEST(GeneratedAtlas, AgreesWithTheCLibraryAtNoonAwayFromChangeDays) {
   };
   int towns_seen = 0;  // every one of them must be a zone of zone.tab
   int checked = 0;
+  int mean_time_checked = 0;
   for (int r = 0; r < static_cast<int>(towns.RegionNames.size()); ++r) {
     towns.SelectRegion(r);
     for (int c = 0; c < static_cast<int>(towns.Countries.size()); ++c) {
@@ -261,18 +272,27 @@ TEST(GeneratedAtlas, AgreesWithTheCLibraryAtNoonAwayFromChangeDays) {
 
         tz.Set(entry.Zone);
         for (int k = 0; k < 2; ++k) {
-          const int year = 1900 + static_cast<int>(next(125));  // 1900..2024: settled history
+          const int year = 1850 + static_cast<int>(next(175));  // 1850..2024: settled history
           const int month = 1 + static_cast<int>(next(12));
           const int day = 2 + static_cast<int>(next(26));
           const LibcZone before = LibcAtNoon(year, month, day - 1);
           const LibcZone at = LibcAtNoon(year, month, day);
           const LibcZone after = LibcAtNoon(year, month, day + 1);
-          if (before.offset != at.offset || after.offset != at.offset || at.name == "LMT") continue;
+          if (before.offset != at.offset || after.offset != at.offset) continue;
           SCOPED_TRACE(entry.Zone + " " + std::to_string(year) + "-" + std::to_string(month) + "-" +
                        std::to_string(day));
           ASSERT_TRUE(towns.FindTown(line, name, marker, foundation::DateToT(year, month, day, 12.0), lat, lon,
                                      zone, kind));
           ASSERT_NE(zone, foundation::kUndefined);
+          if (at.name == "LMT" && kind != zkStandard) {
+            // Our mean time is the town's own; the database's is that of the town its zone is named
+            // after, for a few zones a neighbouring one up to 20 minutes of time away. Mean time
+            // across the date line is written as standard time and checked as such.
+            EXPECT_EQ(kind, zkMeanLocalTime);
+            EXPECT_NEAR(foundation::DegMinToDecimal(zone), at.offset / 3600.0, kMeanTimeTolerance);
+            ++mean_time_checked;
+            continue;
+          }
           EXPECT_NEAR(foundation::DegMinToDecimal(zone), at.offset / 3600.0, kHourTolerance);
           if (kind == zkSummer || kind == zkDoubleSummer) {
             EXPECT_TRUE(at.dst);
@@ -284,7 +304,9 @@ TEST(GeneratedAtlas, AgreesWithTheCLibraryAtNoonAwayFromChangeDays) {
   }
   EXPECT_GT(towns_seen, 400);
   EXPECT_GE(checked, 300);  // the check must not pass for want of pairs
+  EXPECT_GE(mean_time_checked, 20);
   RecordProperty("pairs_checked", checked);
+  RecordProperty("mean_time_pairs_checked", mean_time_checked);
 }
 
 }  // namespace

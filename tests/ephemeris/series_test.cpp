@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "ephemeris/perturbation_series.h"
 #include "ephemeris/planet_series.h"
@@ -59,6 +60,12 @@ TEST(SeriesMachinery, TimeFlagRowsRepeatThePreviousArgument) {
   b.AddPerturbationTerm(1, 0, 0, 0, 1, 0, 0, 0, 0);
   b.AddPerturbationTerm(2, 0, 1, 0, 1, 0, 0, 0, 0);
   EXPECT_GT(std::fabs(a.DL - b.DL), 0.1);
+}
+
+TEST(SeriesMachinery, MultiplesOutsideTheTablesAreRefused) {
+  PerturbationSeries s(0.0);
+  EXPECT_THROW(s.AddPerturbationTerm(17, 0, 0, 1, 1, 1, 1, 1, 1), std::out_of_range);
+  EXPECT_THROW(s.SetPerturber(0.5, -40), std::out_of_range);
 }
 
 TEST(SeriesMachinery, Tables) {

@@ -29,10 +29,15 @@ std::int32_t StandardOffsetFor(const std::vector<ZoneState>& states, std::size_t
   return states[i].UtOffset;
 }
 
-RulePeriod PeriodOf(const std::vector<ZoneState>& states, std::size_t i) {
+RulePeriod PeriodOf(const std::vector<ZoneState>& states, std::size_t i, double longitude) {
   const ZoneState& s = states[i];
   const int minutes = MinutesOf(s.UtOffset);
-  if (s.Abbreviation == "LMT") return {0, 0, 0, minutes, atlas::zkMeanLocalTime};
+  // Mean time kept on the other side of the date line (as in Alaska before 1867) is a day away from
+  // what the longitude gives, so it is written as the standard time it was.
+  if (s.Abbreviation == "LMT" && std::fabs(s.UtOffset / 3600.0 - longitude / 15.0) <= 12.0) {
+    return {0, 0, 0, minutes, atlas::zkMeanLocalTime};
+  }
+  if (s.Abbreviation == "LMT") return {0, 0, 0, minutes, atlas::zkStandard};
   if (!s.IsDst) return {0, 0, 0, minutes, atlas::zkStandard};
   const std::int32_t save = s.UtOffset - StandardOffsetFor(states, i);
   if (save == 7200) return {0, 0, 0, minutes - 120, atlas::zkDoubleSummer};
@@ -82,13 +87,13 @@ std::string AsciiName(const std::string& utf8) {
   return ascii;
 }
 
-std::vector<RulePeriod> RulePeriodsOf(const ZoneHistory& history) {
+std::vector<RulePeriod> RulePeriodsOf(const ZoneHistory& history, double longitude) {
   std::vector<ZoneState> states{history.Initial};
   for (const ZoneTransition& t : history.Transitions) states.push_back(t.State);
 
-  std::vector<RulePeriod> periods{PeriodOf(states, 0)};
+  std::vector<RulePeriod> periods{PeriodOf(states, 0, longitude)};
   for (std::size_t i = 0; i < history.Transitions.size(); ++i) {
-    RulePeriod p = PeriodOf(states, i + 1);
+    RulePeriod p = PeriodOf(states, i + 1, longitude);
     const std::int64_t local = history.Transitions[i].At + states[i].UtOffset;
     const std::int64_t days = (local >= 0 ? local : local - (kSecondsPerDay - 1)) / kSecondsPerDay;
     CivilFromDays(days, p.Year, p.Month, p.Day);
@@ -108,6 +113,13 @@ std::string TownNameOf(const std::string& zone) {
   std::string name = zone.substr(zone.rfind('/') + 1);
   std::replace(name.begin(), name.end(), '_', ' ');
   return name;
+}
+
+double LongitudeDegrees(const std::string& zone_tab) {
+  const std::string digits = zone_tab.substr(1);
+  double degrees = std::stoi(digits.substr(0, 3)) + std::stoi(digits.substr(3, 2)) / 60.0;
+  if (digits.size() > 5) degrees += std::stoi(digits.substr(5, 2)) / 3600.0;
+  return zone_tab[0] == '-' ? -degrees : degrees;
 }
 
 std::string LatitudeWord(const std::string& zone_tab) { return CoordinateWord(zone_tab, 2, 'N', 'S'); }
@@ -136,7 +148,7 @@ std::vector<atlas::AtlasRegion> BuildAtlas(const std::filesystem::path& zoneinfo
     }
     towns_of[z.Country].push_back(
         {TownNameOf(z.Zone), LatitudeWord(z.Latitude) + ' ' + LongitudeWord(z.Longitude),
-         atlas::ZoneRuleText(RulePeriodsOf(history))});
+         atlas::ZoneRuleText(RulePeriodsOf(history, LongitudeDegrees(z.Longitude)))});
   }
 
   std::map<std::string, std::vector<atlas::AtlasCountry>> countries_of;  // by region name

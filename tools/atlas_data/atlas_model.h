@@ -15,10 +15,14 @@ namespace natalfit::tools {
 inline constexpr int kLastRuleYear = 2037;
 
 // The rule periods of a zone's history, to the minute, with each change dated on the local day
-// (in the offset before it) on which it happens. The first period is local mean time (LM) when the
-// database calls it LMT. Summer periods carry SZ on the zone one hour below (DZ two hours below when
+// (in the offset before it) on which it happens. A period the database calls LMT is local mean time
+// (LM) at the town's longitude (decimal degrees, east positive) unless it lies across the date line
+// from it. Summer periods carry SZ on the zone one hour below (DZ two hours below when
 // they are two hours ahead of standard time), so the offset in force is always the database's.
-std::vector<atlas::RulePeriod> RulePeriodsOf(const ZoneHistory& history);
+std::vector<atlas::RulePeriod> RulePeriodsOf(const ZoneHistory& history, double longitude);
+
+// Decimal degrees, east positive, of zone.tab's "-0740023".
+double LongitudeDegrees(const std::string& zone_tab);
 
 // Town name of a zone: its last component with '_' as blanks ("America/New_York" -> "New York").
 std::string TownNameOf(const std::string& zone);

@@ -1,0 +1,151 @@
+#include "ephemeris/house_positions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "ephemeris/astronomical_kernel.h"
+#include "ephemeris/trig.h"
+#include "foundation/angles.h"
+#include "foundation/numeric.h"
+#include "foundation/sexagesimal.h"
+#include "foundation/time_scale.h"
+
+namespace natalfit::ephemeris {
+
+using foundation::kUndefined;
+using foundation::ModReal;
+
+namespace {
+
+constexpr double kTolerance = 1e-10;
+// Beyond this |tan(phi) tan(decl)| the rising test finds no rising and setting.
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr int kThirdOrderSteps = 10;
+// The regula falsi converges within a few dozen steps on these smooth functions; the bound only
+// guards against a stall, after which the last point (inside the bracket) is taken.
+constexpr int kRegulaFalsiMaxSteps = 1000;
+
+double TanDeg(double x) { return std::tan(x * kDegToRad); }
+
+void AddRoot(TopoHouseRoots& roots, double value) {
+  for (double* slot : {&roots.P1, &roots.P2, &roots.P3, &roots.P4}) {
+    if (*slot == kUndefined) {
+      *slot = value;
+      return;
+    }
+  }
+}
+
+// The root of g in [a, b] when g changes sign there.
+template <typename G>
+bool RegulaFalsi(const G& g, double a, double b, double& root) {
+  double ga = g(a), gb = g(b);
+  if (!(ga * gb < 0.0)) return false;
+  double x = a;
+  for (int n = 0; n < kRegulaFalsiMaxSteps; ++n) {
+    x = (a * gb - b * ga) / (gb - ga);
+    const double gx = g(x);
+    if (!std::isfinite(gx)) return false;
+    if (std::fabs(gx) < kTolerance) break;
+    if (ga * gx > 0.0) {
+      a = x;
+      ga = gx;
+    } else {
+      b = x;
+      gb = gx;
+    }
+  }
+  root = x;
+  return true;
+}
+
+// Bodies that rise and set: roots of sin(x + H) + c2 + c3 x on the half circle above or below the
+// horizon, split at the extrema of the function.
+void RisingRoots(double k, double h, bool above, TopoHouseRoots& roots) {
+  const double c3 = above ? k / 90.0 : -k / 90.0;
+  const double c2 = above ? 0.0 : 2.0 * k;
+  const double lo = above ? -90.0 : 90.0;
+  const double hi = above ? 90.0 : 270.0;
+  const auto g = [&](double x) { return SinDeg(x + h) + c2 + c3 * x; };
+
+  // |c3 180 / pi| <= 1 within the limit on k; the clamp only absorbs rounding at the limit itself.
+  const double f = ArcCosRad(std::clamp(-c3 * kRadToDeg, -1.0, 1.0)) * kRadToDeg;
+  const auto counts = [&](double v) { return lo < v && v <= hi; };
+  double b = f - h + 360.0 * static_cast<double>(foundation::IntPart((h + hi) / 360.0 - f / 360.0));
+  double d = -f - h + 360.0 * static_cast<double>(foundation::IntPart((h + hi) / 360.0 + f / 360.0));
+  const bool has_b = counts(b), has_d = counts(d);
+
+  double edges[4] = {lo, 0.0, 0.0, 0.0};
+  int n = 1;
+  if (has_b && has_d) {
+    if (b > d) std::swap(b, d);
+    edges[n++] = b;
+    edges[n++] = d;
+  } else if (has_b || has_d) {
+    edges[n++] = has_b ? b : d;
+  }
+  edges[n++] = hi;
+
+  for (int i = 0; i + 1 < n; ++i) {
+    double x = 0.0;
+    if (RegulaFalsi(g, edges[i], edges[i + 1], x)) AddRoot(roots, ModReal(360, x - 90.0));
+  }
+}
+
+// Circumpolar bodies: a third-order iteration on m x - k' - sin(x - l), in radians.
+void CircumpolarRoot(double phi, double decl, double ra, double armc, double k, bool above, TopoHouseRoots& roots) {
+  const double l0 = ModReal(360, ra - armc + 270.0);
+  const bool upper_half = l0 > 180.0;
+  const double l_deg = upper_half ? l0 - 180.0 : l0;
+  const double decl_used = upper_half ? -decl : decl;
+  // For k > pi/2 the upper half starts from the second form; for k < -pi/2 the lower half does.
+  const bool second_form = (k > kHalfPi) == upper_half;
+
+  const double kp = TanDeg(phi) * TanDeg(decl_used);
+  const double m = 2.0 * kp / 3.141592653589793;
+  const double l = l_deg * kDegToRad;
+  double x = second_form ? (l - kp) / (1.0 - m) : (l_deg > 90.0 ? 0.0 : 180.0 * kDegToRad);
+  for (int i = 0; i < kThirdOrderSteps; ++i) {
+    const double s = std::sin(x - l);
+    const double c = std::cos(x - l);
+    const double f = m * x - kp - s;
+    const double d = c - m;
+    if (d == 0.0) return;
+    x += f / d + 0.5 * s * f * f / (d * d * d);
+    if (!std::isfinite(x)) return;
+  }
+  roots.P1 = x * kRadToDeg + (above ? 180.0 : 0.0);
+}
+
+}  // namespace
+
+TopoHouseRoots TopoHousePosition(double phi, double decl, double ra, double armc) {
+  TopoHouseRoots roots{kUndefined, kUndefined, kUndefined, kUndefined};
+  if (!std::isfinite(phi) || !std::isfinite(decl) || !std::isfinite(ra) || !std::isfinite(armc)) return roots;
+  const double k = TanDeg(phi) * TanDeg(decl);
+  const double h = armc - ra;
+  const bool above = SinDeg(decl) * SinDeg(phi) + CosDeg(decl) * CosDeg(phi) * CosDeg(h) > 0.0;
+  if (!std::isfinite(k)) return roots;
+  if (std::fabs(k) <= kHalfPi) {
+    RisingRoots(k, h, above, roots);
+  } else {
+    CircumpolarRoot(phi, decl, ra, armc, k, above, roots);
+  }
+  return roots;
+}
+
+void TopocentricHousePositions(const foundation::PersonRecord& person, const foundation::BodyValues& ra,
+                               const foundation::ObjectValues& decl, foundation::BodyValues& house_pos) {
+  house_pos.fill(kUndefined);
+  const double tp = foundation::PersonToT(person);
+  const double armc = 15.0 * SiderealTime(tp, foundation::DegMinToDecimal(person.Longitude));
+  const double phi = foundation::DegMinToDecimal(person.Latitude);
+  for (int b = 0; b < foundation::kBodyCount; ++b) {
+    if (ra[b] == kUndefined || decl[b] == kUndefined) continue;
+    const TopoHouseRoots roots = TopoHousePosition(phi, decl[b], ra[b], armc);
+    if (roots.P1 != kUndefined) house_pos[b] = ModReal(360, roots.P1);
+  }
+}
+
+}  // namespace natalfit::ephemeris

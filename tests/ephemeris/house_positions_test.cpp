@@ -1,0 +1,128 @@
+// Topocentric house positions of the bodies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ephemeris/astronomical_kernel.h"
+#include "ephemeris/house_positions.h"
+#include "ephemeris/houses.h"
+#include "ephemeris/trig.h"
+#include "foundation/angles.h"
+#include "foundation/numeric.h"
+#include "foundation/sexagesimal.h"
+#include "foundation/time_scale.h"
+
+namespace natalfit::ephemeris {
+namespace {
+
+using foundation::AngleDist;
+using foundation::kUndefined;
+
+// The right ascension at which a body of declination decl stands at the altitude alt, rising
+// (east of the meridian) or setting.
+double RaAtAltitude(double phi, double decl, double armc, double alt, bool rising) {
+  const double cos_h = (SinDeg(alt) - SinDeg(decl) * SinDeg(phi)) / (CosDeg(decl) * CosDeg(phi));
+  const double h = ArcCosRad(cos_h) * kRadToDeg;
+  return foundation::ModReal(360, armc + (rising ? h : -h));
+}
+
+TEST(TopoHousePosition, MeridianAndHorizon) {
+  for (double phi : {0.0, 35.0, -48.0, 60.0}) {
+    for (double decl : {-20.0, 0.0, 15.0}) {
+      SCOPED_TRACE(testing::Message() << "phi " << phi << " decl " << decl);
+      const double armc = 123.0;
+      EXPECT_NEAR(TopoHousePosition(phi, decl, armc, armc).P1, 270.0, 1e-8);  // on the MC
+      // A millionth of a degree above or below the horizon: about 0 rising, about 180 setting.
+      for (double alt : {1e-6, -1e-6}) {
+        const TopoHouseRoots rise = TopoHousePosition(phi, decl, RaAtAltitude(phi, decl, armc, alt, true), armc);
+        EXPECT_NEAR(AngleDist(rise.P1), 0.0, 1e-4) << alt;
+        const TopoHouseRoots set = TopoHousePosition(phi, decl, RaAtAltitude(phi, decl, armc, alt, false), armc);
+        EXPECT_NEAR(AngleDist(set.P1 - 180.0), 0.0, 1e-4) << alt;
+      }
+    }
+  }
+}
+
+// An ecliptic point on topocentric cusp j stands at (j - 1) 30 degrees. Above about 60 degrees of
+// latitude a second root can come first, so the table stops there. Cusps 1 and 7 lie on the horizon
+// itself, where the root falls on the end of a search range and rounding decides whether it is seen;
+// the horizon is tested a millionth of a degree inside instead.
+TEST(TopoHousePosition, EclipticPointsOnTheCuspsOfTheSystem) {
+  const double eps = 23.44;
+  for (double phi : {0.0, 20.0, 40.0, -52.0, 60.0}) {
+    for (double armc = 5.0; armc < 360.0; armc += 37.0) {
+      for (int j = 1; j <= 12; ++j) {
+        if (j == 1 || j == 7) continue;
+        const double k = j <= 6 ? j : j - 6;
+        double lon = TopocentricCusp(static_cast<int>(k), armc * kDegToRad, eps * kDegToRad, phi * kDegToRad) * kRadToDeg;
+        if (j > 6) lon += 180.0;
+        const double ra = RightAscension(lon, eps);
+        const double decl = ArcSinRad(SinDeg(eps) * SinDeg(lon)) * kRadToDeg;
+        const double pos = TopoHousePosition(phi, decl, ra, armc).P1;
+        EXPECT_NEAR(AngleDist(pos - 30.0 * (j - 1)), 0.0, 1e-6) << "phi " << phi << " armc " << armc << " cusp " << j;
+      }
+    }
+  }
+}
+
+TEST(TopoHousePosition, CircumpolarBodiesTakeTheIteration) {
+  // tan 70 tan 60 is about 4.8, far beyond pi/2: the body never sets.
+  for (double ra = 0.0; ra < 360.0; ra += 15.0) {
+    const TopoHouseRoots r = TopoHousePosition(70.0, 60.0, ra, 200.0);
+    ASSERT_NE(r.P1, kUndefined) << ra;
+    const double pos = foundation::ModReal(360, r.P1);
+    EXPECT_GE(pos, 244.0) << ra;
+    EXPECT_LE(pos, 296.0) << ra;
+    EXPECT_EQ(r.P2, kUndefined);
+  }
+  // The never-rising body of the southern sky lies in the lower houses.
+  const double below = foundation::ModReal(360, TopoHousePosition(70.0, -60.0, 20.0, 200.0).P1);
+  EXPECT_NEAR(below, 90.0, 26.0);
+}
+
+TEST(TopoHousePosition, NonFiniteInputGivesNoRoot) {
+  const double nan = std::nan("");
+  for (const TopoHouseRoots& r : {TopoHousePosition(nan, 10.0, 20.0, 30.0), TopoHousePosition(45.0, nan, 20.0, 30.0),
+                                  TopoHousePosition(45.0, 10.0, nan, 30.0), TopoHousePosition(45.0, 10.0, 20.0, INFINITY)}) {
+    EXPECT_EQ(r.P1, kUndefined);
+    EXPECT_EQ(r.P2, kUndefined);
+  }
+}
+
+TEST(TopocentricHousePositions, EachBodyFromTheBirthDataAlone) {
+  foundation::PersonRecord person;
+  person.Year = 1969;
+  person.Month = 7;
+  person.Day = 20;
+  person.Time = 22.1;
+  person.Zone = 2.0;
+  person.Latitude = 52.31;
+  person.Longitude = 13.24;
+  foundation::BodyValues ra = foundation::UndefinedValues<10>();
+  foundation::ObjectValues decl = foundation::UndefinedValues<40>();
+  for (int b = 0; b < 10; ++b) {
+    ra[b] = 36.0 * b;
+    decl[b] = -20.0 + 4.0 * b;
+  }
+  ra[3] = kUndefined;
+  decl[5] = kUndefined;
+  decl[20] = 99.0;  // beyond the ten bodies: never read
+
+  foundation::BodyValues pos;
+  pos.fill(0.0);
+  TopocentricHousePositions(person, ra, decl, pos);
+  const double armc = 15.0 * SiderealTime(foundation::PersonToT(person), foundation::DegMinToDecimal(person.Longitude));
+  for (int b = 0; b < 10; ++b) {
+    if (b == 3 || b == 5) {
+      EXPECT_EQ(pos[b], kUndefined) << b;
+      continue;
+    }
+    const double want = TopoHousePosition(foundation::DegMinToDecimal(person.Latitude), decl[b], ra[b], armc).P1;
+    EXPECT_EQ(pos[b], foundation::ModReal(360, want)) << b;
+    EXPECT_GE(pos[b], 0.0);
+    EXPECT_LT(pos[b], 360.0);
+  }
+}
+
+}  // namespace
+}  // namespace natalfit::ephemeris
