@@ -1,5 +1,9 @@
 #include "events/positions_record.h"
 
+#include <memory>
+
+#include "ephemeris/chart_engine.h"
+
 namespace natalfit::events {
 
 void ClearPositionsRecord(PositionsRecord& rec) {
@@ -22,6 +26,20 @@ void PackChartIntoPositions(PositionsRecord& rec, const ChartRecord& chart) {
   foundation::BodyDoublesToReal48(chart.HousePos, rec.HousePos);
   // No phase is computed for a transit moment.
   rec.Phase.fill(kUndefined);
+}
+
+void FillPositionsRecord(PositionsRecord& rec, const foundation::PersonRecord& person,
+                         const foundation::ObjectFlags& flags, double t, const ChartRecord& /*natalChart*/,
+                         const DynamicChartWork* work, bool skipWork, const Settings& settings) {
+  if (work != nullptr && !skipWork) {
+    throw foundation::Error("positions record: returns and progressions are not available");
+  }
+  auto chart = std::make_unique<ChartRecord>();
+  chart->Person = person;
+  chart->ComputeFlags = flags;
+  chart->T = t;
+  ephemeris::CalculateChart(*chart, ephemeris::kCivilFromDate, settings);
+  PackChartIntoPositions(rec, *chart);
 }
 
 }  // namespace natalfit::events

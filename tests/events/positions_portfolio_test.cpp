@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "events/portfolio.h"
+#include "ephemeris/chart_engine.h"
 #include "events/positions_record.h"
 #include "foundation/host_program.h"
 #include "tests/events/ini_fixture.h"
@@ -80,6 +81,36 @@ TEST(PositionsRecord, PackingAChartRoundsToSixBytesAndUndefinesWhatDoesNotFit) {
   EXPECT_EQ(Real48ToDouble(rec.Helio[30]), 200);
   EXPECT_EQ(rec.Phase[1], kUndefined);
   EXPECT_EQ(rec.HourRuler, 2);
+}
+
+TEST(PositionsRecord, FillComputesTheFlaggedObjectsAtTheMoment) {
+  foundation::PersonRecord place;
+  place.Latitude = 48.5;
+  place.Longitude = 2.2;
+  foundation::ObjectFlags flags{};
+  for (std::size_t b = 0; b < 10; ++b) flags[b] = 1;
+  const double t = 0.9;  // 1990
+  PositionsRecord rec;
+  rec.HourRuler = 6;
+  FillPositionsRecord(rec, place, flags, t, ChartRecord{}, nullptr, false);
+  ChartRecord chart;
+  chart.Person = place;
+  chart.ComputeFlags = flags;
+  chart.T = t;
+  ephemeris::CalculateChart(chart, ephemeris::kCivilFromDate, kDefaultSettings);
+  for (std::size_t b = 0; b < 10; ++b) {
+    EXPECT_EQ(rec.Lon[b], foundation::DoubleToReal48(chart.Lon[b]));
+    EXPECT_NE(Real48ToDouble(rec.Lat[b]), kUndefined);
+    EXPECT_EQ(rec.Phase[b], kUndefined);
+  }
+  for (std::size_t c = 18; c <= 29; ++c) EXPECT_EQ(Real48ToDouble(rec.Lon[c]), kUndefined);
+  EXPECT_EQ(rec.HourRuler, 6);
+}
+
+TEST(PositionsRecord, FillWithAWorkRecordIsRefused) {
+  PositionsRecord rec;
+  const auto* work = reinterpret_cast<const DynamicChartWork*>(&rec);  // never read
+  EXPECT_THROW(FillPositionsRecord(rec, {}, {}, 0.9, ChartRecord{}, work, false), foundation::Error);
 }
 
 // ---- the portfolio list -----------------------------------------------------------------------------
