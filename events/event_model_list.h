@@ -38,6 +38,8 @@ struct TEvInfoElementAbout {
   float Aux1;
   float Aux2;
   std::int32_t Tag;
+
+  bool operator==(const TEvInfoElementAbout&) const = default;
 };
 
 class TEvList {
