@@ -89,7 +89,7 @@ void BM_EvaluateAll(benchmark::State& state) {
     benchmark::DoNotOptimize(p.model.EvaluateAll(p.args, 0, &found, true));
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["events_found"] = static_cast<double>(found.size());
+  state.counters["events_found"] = benchmark::Counter(static_cast<double>(found.size()), benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(BM_EvaluateAll)->Unit(benchmark::kMicrosecond)->Threads(1)->Threads(8)->UseRealTime();
 

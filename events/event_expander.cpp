@@ -108,7 +108,7 @@ class Expander {
     Evaluate(e, args);
   }
   void Evaluate(SingleEvent& e, const EvaluationArgs& args) {
-    SingleEventOutcome out;
+    EvaluationOutputs out;
     const EvaluationArgs& passed = PassesFeed(e.EventType) ? args : NoFeed(args);
     const bool occurs = decide_(e, passed, out);
     sums_.Aux1 = out.Aux1;
@@ -796,13 +796,11 @@ int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& arg
   return expander.Run();
 }
 
-}  // namespace natalfit::events
-
-// TEMPORARY until the evaluator lands.
-namespace natalfit::events {
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums) {
-  static const SingleEventDecider never = [](const SingleEvent&, const EvaluationArgs&, SingleEventOutcome&) { return false; };
-  return ExpandAndEvaluateEvent(def, args, hitList, sums, never);
+  const SingleEventDecider evaluator = EvaluateSingleEvent;
+  return ExpandAndEvaluateEvent(def, args, hitList, sums, evaluator);
 }
+
 }  // namespace natalfit::events
+

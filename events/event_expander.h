@@ -8,6 +8,7 @@
 #include "events/evaluation_args.h"
 #include "events/event_definition.h"
 #include "events/single_event.h"
+#include "events/single_event_evaluator.h"
 #include "events/single_events_list.h"
 
 namespace natalfit::events {
@@ -24,24 +25,16 @@ struct ExpansionSums {
   long double Accumulator = 0;
 };
 
-// The outputs of one decision of a single event.
-struct SingleEventOutcome {
-  SingleEvent OutEvent;
-  long double Strength = 0;
-  long double SecondaryValue = 0;
-  long double Aux1 = 0;
-  long double Aux2 = 0;
-};
-
 // Decides one single event; the expander calls the evaluator through this, so that a test can
 // see what the expander hands over.
-using SingleEventDecider = std::function<bool(const SingleEvent&, const EvaluationArgs&, SingleEventOutcome&)>;
+using SingleEventDecider = std::function<bool(const SingleEvent&, const EvaluationArgs&, EvaluationOutputs&)>;
 
 // The types whose hits add their strength to the accumulator (the others add 1 per hit).
 bool IsStrengthType(std::uint8_t type);
 
 // Expands the definition over the samples of args and decides each single event. Returns the
-// number of single events that occurred. hitList, when given, receives each occurred single
+// number of single events that occurred; the decisions are EvaluateSingleEvent's unless a
+// decider is given. hitList, when given, receives each occurred single
 // event (only once when it is a state, Mode 0). Exceptions of the evaluator pass through.
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums);

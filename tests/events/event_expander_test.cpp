@@ -38,7 +38,7 @@ class ExpanderTest : public ::testing::Test {
   // Records every single event handed over; the result comes from `occurs`.
   int Run(const EventDefinition& def, ExpansionSums& sums, TSingleEventsList* hits = nullptr) {
     seen_.clear();
-    const SingleEventDecider decide = [&](const SingleEvent& e, const EvaluationArgs& a, SingleEventOutcome& out) {
+    const SingleEventDecider decide = [&](const SingleEvent& e, const EvaluationArgs& a, EvaluationOutputs& out) {
       seen_.push_back(e);
       feeds_.push_back(a.DataFeed);
       out.OutEvent = e;
@@ -326,7 +326,7 @@ TEST_F(ExpanderTest, HitListKeepsStatesOnceAndEveryChange) {
   for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}}) {
     TSingleEventsList hits;
     ExpansionSums sums;
-    const SingleEventDecider decide = [](const SingleEvent& e, const EvaluationArgs&, SingleEventOutcome& out) {
+    const SingleEventDecider decide = [](const SingleEvent& e, const EvaluationArgs&, EvaluationOutputs& out) {
       out.OutEvent = e;
       out.OutEvent.As<SeCalendar>().DAY2 = 0;
       return true;

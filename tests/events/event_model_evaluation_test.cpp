@@ -80,12 +80,14 @@ TEST_F(SmallModel, WeightZeroIsEvaluatedOnlyForAFoundList) {
   EXPECT_EQ(Indexes(found), (std::vector<int>{9, 0, 2}));
 }
 
-TEST_F(SmallModel, SecondaryValueOnlyForSingleObjectDefinitions) {
+TEST_F(SmallModel, SecondaryValueIsUndefinedUnlessOneObjectPerRole) {
+  // Placements never count as single-object definitions, whatever their object set holds.
   std::vector<TEvInfoElementAbout> found;
   list_.EvaluateAll(p_.Args(), 1, &found, true);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_NE(found[0].SecondaryValue, kUndefined);
+  EXPECT_EQ(found[0].SecondaryValue, kUndefined);
   EXPECT_EQ(found[1].SecondaryValue, kUndefined);
+  EXPECT_EQ(found[1].Value, 2.0);  // the accumulator: one per hit of a counting type
 }
 
 TEST_F(SmallModel, UndefinedBirthValuesStayUndefinedAndDoNotOccur) {
