@@ -1,5 +1,7 @@
 #include "events/coord_kinds.h"
 
+#include "events/event_definition.h"
+
 #include "ephemeris/chart_engine.h"
 #include "foundation/angles.h"
 #include "foundation/constants.h"
@@ -19,6 +21,31 @@ bool IsBody(int obj) { return obj >= 0 && obj < kBodyCount; }
 std::size_t Slot(int obj) { return static_cast<std::size_t>(obj); }
 
 }  // namespace
+
+bool TypeAcceptsKind(std::uint8_t type, std::uint8_t kind) {
+  using foundation::PointSet;
+  switch (type) {
+    case etPlacement:
+      return PointSet{0, 1, 2, 8, 10}.Contains(kind);
+    case etAspect:
+      return kind <= 8 || kind == 13;
+    case etMidpoint:
+      return PointSet{0, 1, 2, 5}.Contains(kind);
+    case etDegreeWindow:
+      return PointSet{0, 1, 2, 4, 5, 6, 7}.Contains(kind);
+    case etSpeedRange:
+    case etDifferenceSpeedRange:
+      return kind <= 2;
+    case etAngleCombination:
+      return kind <= 9;
+    case etCompositePoint:
+      return PointSet{0, 1, 2, 4, 5}.Contains(kind);
+    case etNumericAngle:
+      return kind <= 12;
+    default:
+      return false;
+  }
+}
 
 std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::uint8_t kind, int obj, double baseT,
                                      const foundation::Settings& settings) {

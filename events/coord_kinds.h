@@ -28,6 +28,11 @@ enum TEventCoordKind : std::uint8_t {
   ckDeclLongitude = 13,
 };
 
+// The kinds a type that numbers its coordinate by this table accepts: 0 {0, 1, 2, 8, 10},
+// 2 {0..8, 13}, 3 {0, 1, 2, 5}, 4 {0, 1, 2, 4, 5, 6, 7}, 5 and 6 {0, 1, 2}, 8 {0..9},
+// 16 {0, 1, 2, 4, 5}, 31 {0..12} (3, 9 and 10 read nothing there). False for other types.
+bool TypeAcceptsKind(std::uint8_t type, std::uint8_t kind);
+
 // The value of the object in the kind; none for a kind outside 0..13, kind 9, or an object the
 // kind's array does not hold (40 slots for Lon, Helio, Decl and DeclLon, 10 for the bodies).
 // Sidereal longitudes subtract the ayanamsa at `baseT` (the birth moment for every natal sample).

@@ -202,3 +202,24 @@ TEST(NewMoons, AscendantAtTheEquatorAndTheLuminaryDistances) {
 
 }  // namespace
 }  // namespace natalfit::ephemeris
+
+namespace natalfit::ephemeris {
+namespace {
+
+TEST(SolarEclipses, GridPlacesEqualTheTopocentricCorrection) {
+  const double t = DateToT(2024, 4, 8, 18.3);
+  const MoonChartResult moon = MoonChartPosition(t, Settings{});
+  const TopocentricPlaces places(moon.Lon, moon.Lat, t, moon.Dist);
+  for (double lon = -180; lon < 180; lon += 13.7) {
+    const TopocentricPlaces::Column column = places.ColumnAt(lon);
+    for (double lat = -90; lat <= 90; lat += 7.3) {
+      const EclipticPoint a = places.At(TopocentricPlaces::RowAt(lat), column);
+      const EclipticPoint b = TopocentricEcliptic(moon.Lon, moon.Lat, lat, lon, t, moon.Dist);
+      ASSERT_EQ(a.Lon, b.Lon) << lat << " " << lon;  // exact: the same operations in the same order
+      ASSERT_EQ(a.Lat, b.Lat) << lat << " " << lon;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace natalfit::ephemeris

@@ -165,8 +165,8 @@ TEST(EvaluatorState, CompositePointCoefficientsAndRanges) {
   EvaluationOutputs out;
   TEvaluator ev(e, s.Args, out);
   EXPECT_NEAR(*ev.CompositePoint(2), 195, 1e-12);  // 5 + 10 + 20 - 200 reduced
-  ev.Work.As<SeCompositePoint>().PT65 = 3;       // half an undefined value
-  EXPECT_FALSE(ev.CompositePoint(2));
+  ev.Work.As<SeCompositePoint>().PT65 = 3;  // half the undefined value, as computed
+  EXPECT_NEAR(*ev.CompositePoint(2), foundation::ModReal(360, -165 + 0.5 * kUndefined), 1e-6);
   ev.Work.As<SeCompositePoint>().PT65 = 7;
   EXPECT_FALSE(ev.CompositePoint(2));
   ev.Work.As<SeCompositePoint>().PT65 = 2;
