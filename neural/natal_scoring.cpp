@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
 
 #include "ephemeris/chart_engine.h"
 #include "events/evaluation_args.h"
@@ -98,22 +102,98 @@ double TNatalPersonInput::GetValue(int I) const {
 
 std::string TNatalPersonInput::GetName(int) const { return "Test"; }
 
-TSingleNeuro::TSingleNeuro(const std::filesystem::path& path) : modelName_(path.stem().string()) {
-  Net.LoadFromFile(WithExtension(path, ".NN1"));
+namespace {
+
+void LoadModel(const std::filesystem::path& path, const std::string& modelName, TNeuroNet& net,
+               events::TEvList& events) {
+  net.LoadFromFile(WithExtension(path, ".NN1"));
   const std::filesystem::path eventFile = WithExtension(path, ".NN2");
   bool existed = false;
-  Events.LoadFromFile(eventFile, "", 0, existed);
-  const std::string model = "model " + modelName_ + ": ";
+  events.LoadFromFile(eventFile, "", 0, existed);
+  const std::string model = "model " + modelName + ": ";
   if (!existed) {
     throw foundation::Error(model + "the event file " + eventFile.filename().string() + " is missing");
   }
-  if (Events.Count() == 0) {
+  if (events.Count() == 0) {
     throw foundation::Error(model + "the event file " + eventFile.filename().string() + " holds no event");
   }
-  if (Events.Count() != Net.LayerSize(1)) {
-    throw foundation::Error(model + "the event file has " + std::to_string(Events.Count()) +
-                            " events but the network has " + std::to_string(Net.LayerSize(1)) + " inputs");
+  if (events.Count() != net.LayerSize(1)) {
+    throw foundation::Error(model + "the event file has " + std::to_string(events.Count()) +
+                            " events but the network has " + std::to_string(net.LayerSize(1)) + " inputs");
   }
+}
+
+// A model as read from its files; never computed with, only copied.
+struct ModelImage {
+  TNeuroNet Net;
+  events::TEvList Events;
+};
+
+// The files a model image was read from, as they were then.
+struct FileStamp {
+  std::uintmax_t Size = 0;
+  std::filesystem::file_time_type Time;
+  bool operator==(const FileStamp&) const = default;
+};
+
+struct CachedModel {
+  std::array<FileStamp, 2> Stamps;
+  std::shared_ptr<const ModelImage> Image;
+};
+
+// False when a file cannot be seen; the load then reports it.
+bool StampFiles(const std::filesystem::path& path, std::array<FileStamp, 2>& stamps) {
+  std::error_code ec;
+  const std::array<std::filesystem::path, 2> files{WithExtension(path, ".NN1"), WithExtension(path, ".NN2")};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    stamps[i].Size = std::filesystem::file_size(files[i], ec);
+    if (ec) return false;
+    stamps[i].Time = std::filesystem::last_write_time(files[i], ec);
+    if (ec) return false;
+  }
+  return true;
+}
+
+// A service reads one model; the bound only keeps stray paths from piling up.
+constexpr std::size_t kMaxCachedModels = 8;
+
+std::shared_ptr<const ModelImage> ModelFromCache(const std::filesystem::path& path, const std::string& modelName) {
+  static std::mutex mutex;
+  static std::map<std::string, CachedModel> cache;
+
+  std::error_code ec;
+  std::filesystem::path key = std::filesystem::absolute(path, ec);
+  if (ec) key = path;
+  std::array<FileStamp, 2> stamps;
+  const bool stamped = StampFiles(key, stamps);
+  if (stamped) {
+    const std::lock_guard lock(mutex);
+    const auto it = cache.find(key.string());
+    if (it != cache.end() && it->second.Stamps == stamps) return it->second.Image;
+  }
+
+  auto image = std::make_shared<ModelImage>();
+  LoadModel(key, modelName, image->Net, image->Events);
+  // A file changed while being read is stamped again on the next request and read anew.
+  std::array<FileStamp, 2> after;
+  if (stamped && StampFiles(key, after) && after == stamps) {
+    const std::lock_guard lock(mutex);
+    if (cache.size() >= kMaxCachedModels && !cache.contains(key.string())) cache.clear();
+    cache[key.string()] = CachedModel{stamps, image};
+  }
+  return image;
+}
+
+}  // namespace
+
+TSingleNeuro::TSingleNeuro(const std::filesystem::path& path, ModelSource source) : modelName_(path.stem().string()) {
+  if (source == ModelSource::Files) {
+    LoadModel(path, modelName_, Net, Events);
+    return;
+  }
+  const std::shared_ptr<const ModelImage> image = ModelFromCache(path, modelName_);
+  Net = image->Net;
+  Events = image->Events;
 }
 
 void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, const foundation::Settings& settings,

@@ -60,6 +60,11 @@ class TNatalPersonInput : public TInputAbstract {
 // Called after each record when more than one is scored: 1 after the first, 100 after the last.
 using ScoringProgress = std::function<void(int position)>;
 
+// Where a scorer takes its model from. Reading the event file is most of the cost of a request,
+// so by default the files are read once and each scorer gets its own copy of what was read; a file
+// whose size or modification time changes is read again.
+enum class ModelSource { Cache, Files };
+
 // One loaded model. Not shared between requests: the network keeps its neurons' outputs between
 // passes, so a scorer (or a copy of one) serves one request on one thread.
 class TSingleNeuro {
@@ -69,7 +74,7 @@ class TSingleNeuro {
   // file is missing or holds no event, or whose event count differs from the network's input
   // count, is refused with foundation::Error naming the model: its scores would not depend on the
   // birth data. Errors of the network file pass through (foundation::IoError, FormatError).
-  explicit TSingleNeuro(const std::filesystem::path& path);
+  explicit TSingleNeuro(const std::filesystem::path& path, ModelSource source = ModelSource::Cache);
 
   // Scores every record in order into Results (cleared first), with the charts computed under
   // `settings`. A record for which the network gives no score (an output it marks undefined, or

@@ -121,7 +121,7 @@ TEST(Scorer, MissingNetworkFileIsAnIoError) {
 
 TEST(Scorer, TheExtensionOfThePathDoesNotMatter) {
   const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
-  for (const std::string path : {base.string(), base.string() + ".NN1", base.string() + ".NN2", base.string() + ".x"}) {
+  for (const std::string& path : {base.string(), base.string() + ".NN1", base.string() + ".NN2", base.string() + ".x"}) {
     const TSingleNeuro scorer(path);
     EXPECT_EQ(scorer.Events.Count(), 1) << path;
     EXPECT_EQ(scorer.Net.LayerSize(1), 1) << path;
@@ -169,6 +169,41 @@ TEST(Scorer, AnOutputTheNetworkMarksUndefinedIsAnError) {
     EXPECT_NE(std::string(e.what()).find("no score for record 1"), std::string::npos) << e.what();
   }
   EXPECT_EQ(scorer.Net.Input, nullptr);
+}
+
+// ---- the model read once ------------------------------------------------------------------------
+
+TEST(ScorerCache, CopiesFromTheCacheScoreAsTheFilesDo) {
+  const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
+  for (const PackedBirthRecord& birth : {kAriesBirth, kCancerBirth}) {
+    platform::random::Seed(7);
+    TSingleNeuro fromFiles(base, ModelSource::Files);
+    const double expected = ScoreOne(fromFiles, birth);
+    for (int k = 0; k < 2; ++k) {  // the second one surely from the cache
+      platform::random::Seed(7);
+      TSingleNeuro cached(base);
+      EXPECT_EQ(ScoreOne(cached, birth), expected);
+    }
+  }
+}
+
+TEST(ScorerCache, AChangedEventFileIsReadAgain) {
+  const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
+  {
+    TSingleNeuro scorer(base);
+    EXPECT_NEAR(ScoreOne(scorer, kAriesBirth), 37.5, 1e-12);
+  }
+  WriteText(base.string() + ".NN2", "[OPTIONS]\n[E1]\n_H=Sun in Cancer (natal)\n_T=0\nP0=0\nP1=0\nP3=4\nP4=0\n");
+  TSingleNeuro scorer(base);
+  EXPECT_EQ(scorer.Events.ItemPtr(0)->Title, "Sun in Cancer (natal)");
+  EXPECT_LT(ScoreOne(scorer, kAriesBirth), 25.125);
+  EXPECT_NEAR(ScoreOne(scorer, kCancerBirth), 37.5, 1e-12);
+}
+
+TEST(ScorerCache, ARefusedModelIsRefusedEveryTime) {
+  const auto base = WriteModel(fixtures::TinyNetwork(), nullptr);
+  EXPECT_THROW(TSingleNeuro{base}, foundation::Error);
+  EXPECT_THROW(TSingleNeuro{base}, foundation::Error);
 }
 
 // ---- the event date of the name ------------------------------------------------------------------
