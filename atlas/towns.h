@@ -58,8 +58,8 @@ struct TNamedEntry {
 // divided by 15). False when the text is too short, has neither E nor W, or a number does not read.
 bool ParseZonePeriod(std::string_view text, double& offset, TZoneKind& kind, double longitude);
 
-// The name part of a town's first field: without its last two words (the coordinates) when it
-// has at least three; trailing blanks removed.
+// The name part of a town's first field (its first 255 characters): without its last two words
+// (the coordinates) when it has at least three; trailing blanks removed.
 std::string TownDisplayName(std::string_view field);
 
 class T_Towns {

@@ -94,7 +94,8 @@ bool ParseZonePeriod(std::string_view text, double& offset, TZoneKind& kind, dou
   return true;
 }
 
-std::string TownDisplayName(std::string_view field) {
+std::string TownDisplayName(std::string_view whole_field) {
+  const std::string_view field = foundation::CutToShort(whole_field);
   std::string name;
   const int n = CountWords(field, kBlank);
   if (n < 3) {

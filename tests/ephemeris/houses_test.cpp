@@ -247,6 +247,22 @@ TEST(Houses, NoQuadrantSolutionLeavesCuspsUndefined) {
   EXPECT_TRUE(AllUndefined(Cusps(p, 4)));
   EXPECT_FALSE(AllUndefined(Cusps(p, 2)));
 
+  // A fallback mode that keeps the quadrant systems beyond 66 degrees: at 68 degrees some sidereal
+  // angles have no solution; those charts get no cusps, the others all twelve.
+  for (int system : {1, 4}) {
+    int undefined = 0;
+    for (double hour = 0.0; hour < 24.0; hour += 1.0) {
+      const HouseCusps got = Cusps(MakePlace(2000, 3, 20, hour, 68.0, 0.0), system, 2);
+      if (AllUndefined(got)) {
+        ++undefined;
+        continue;
+      }
+      for (double v : got) EXPECT_TRUE(std::isfinite(v) && v != kUndefined) << system << " hour " << hour;
+    }
+    EXPECT_GT(undefined, 0) << system;
+    EXPECT_LT(undefined, 24) << system;
+  }
+
   Settings s;
   HouseCusps c;
   for (int system : {1, 4}) {

@@ -1,0 +1,36 @@
+// The computation of one chart instant: everything a chart record holds for the moment in its T
+// and the place in its person part. Internal to the chart engine: charts are computed through
+// CalculateChart and CalculateChartWithMotion (ephemeris/chart_engine.h), which settle the moment
+// first and fill the second-instant arrays after.
+#pragma once
+
+#include <array>
+
+#include "foundation/chart_record.h"
+#include "foundation/settings.h"
+
+namespace natalfit::ephemeris {
+
+class ExternalEphemeris;
+
+// Masses in solar masses for the direction of the barycentre: the Earth with the Moon in slot 0,
+// Mercury .. Pluto in slots 2..9 (slot 1 is unused). The Sun's own mass counts as 1.
+inline constexpr std::array<double, 10> PlanetMasses = {
+    1.0 / 329390.0,  0.0,           1.0 / 6023650.0, 1.0 / 408523.0, 1.0 / 3098710.0,
+    1.0 / 1047.346,  1.0 / 3498.5,  1.0 / 22869.0,   1.0 / 19314.0,  1.0 / 3000000.0};
+
+// Fills chart for chart.T (universal time) and the place of chart.Person, with the settings of the
+// computation it belongs to. Every result field is set: computed, or foundation::kUndefined. The
+// Sun, the Moon, the nodes and the apsides (objects 0, 1, 30..33) are computed whatever the flags;
+// every other object needs its flag or a flag that depends on it; the house positions, the
+// barycentre direction and the phases follow from whatever bodies were computed. Flags 10..14 are
+// cleared; otherwise the flags come back as they went in. The second-instant arrays and Speed are
+// left to the entry points. A failure of the series (a non-finite T) propagates.
+// The optional external ephemeris is the process's (no library).
+void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Settings& settings);
+// The same with the given external ephemeris for the bodies, the node and the apogee, as the settings'
+// ExternalEphemerisMode asks: 1 Pluto outside 1897..2050, 2 everything.
+void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Settings& settings,
+                           const ExternalEphemeris& external);
+
+}  // namespace natalfit::ephemeris

@@ -1,0 +1,46 @@
+// Coordinate kinds: the byte of several event types that selects which value of an object is
+// read, from a natal chart or from a transit positions record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "events/positions_record.h"
+#include "foundation/chart_record.h"
+#include "foundation/settings.h"
+
+namespace natalfit::events {
+
+enum TEventCoordKind : std::uint8_t {
+  ckLongitude = 0,
+  ckRightAscension = 1,
+  ckHelioLongitude = 2,
+  ckSpaceAngle = 3,  // the longitude, with the latitude beside it
+  ckLatitude = 4,
+  ckDeclination = 5,
+  ckHelioLatitude = 6,
+  ckPhaseAngle = 7,
+  ckHousePosition = 8,
+  ckNone = 9,  // no array: type 8 measures the angle between two bodies with it
+  ckSiderealLongitude = 10,
+  ckGeoDistance = 11,
+  ckHelioDistance = 12,
+  ckDeclLongitude = 13,
+};
+
+// The value of the object in the kind; none for a kind outside 0..13, kind 9, or an object the
+// kind's array does not hold (40 slots for Lon, Helio, Decl and DeclLon, 10 for the bodies).
+// Sidereal longitudes subtract the ayanamsa at `baseT` (the birth moment for every natal sample).
+std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::uint8_t kind, int obj, double baseT,
+                                     const foundation::Settings& settings);
+// The same from a transit record, six-byte values converted as they are read; kind 13 is the
+// longitude of the ecliptic point with the object's declination at `baseT` (the event moment).
+std::optional<double> TransitKindValue(const PositionsRecord& rec, std::uint8_t kind, int obj, double baseT,
+                                       const foundation::Settings& settings);
+
+// The ecliptic longitude whose declination is Decl, on the half of the ecliptic where the
+// longitude or right ascension `ra` lies; `ra` itself when Decl is undefined, 0 when the
+// arithmetic fails.
+double LongitudeOfDeclinationAt(double t, double ra, double decl);
+
+}  // namespace natalfit::events

@@ -1,0 +1,73 @@
+// The state of one call of the single-event evaluator, shared by the decision families: the
+// working copy of the single event, the arguments, the outputs, and the helpers that read
+// or change them. One object lives for one call.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "events/coord_kinds.h"
+#include "events/single_event_evaluator.h"
+#include "foundation/numeric.h"
+
+namespace natalfit::events {
+
+class TEvaluator {
+ public:
+  TEvaluator(const SingleEvent& singleEvent, const EvaluationArgs& args, EvaluationOutputs& out);
+
+  // The fields of the working copy, when its type has them.
+  template <typename T>
+  T* Fields() {
+    return std::get_if<T>(&Work.Fields);
+  }
+
+  // The value of obj in the kind at sample k (1..4) of the side: natal sample k for side 0,
+  // transit record k for side 1. None for any other side, kind or an object outside the array.
+  std::optional<double> Value(std::uint8_t side, int k, std::uint8_t kind, int obj) const;
+
+  // Step of a side in days and its base moment; side 0 the natal samples, else the transit records.
+  double Step(std::uint8_t side) const;
+  double BaseT(std::uint8_t side) const;
+  // t(k) = base + k x step x DAY: the moment k steps after sample 2.
+  double SampleT(std::uint8_t side, double k) const;
+
+  // Whether a value (A one sample earlier, B and C at the two samples) crossed a target (D and E
+  // at the same samples) on the number line (kind 0) or the circle (kind 1). Sets the working
+  // Mode to 1 for a fixed target (D = E) and 0 otherwise; with the exact-time flag a crossed
+  // fixed target writes the crossing moment.
+  bool CrossingTest(std::uint8_t sampleSel, std::uint8_t kind, double a, double b, double c, double d, double e);
+
+  // The weighted composite point of the composite-point type at sample 1..4; none for a
+  // coefficient code above 6, an object outside the array or an undefined value with a
+  // non-zero coefficient.
+  std::optional<double> CompositePoint(int sample);
+
+  // Rows 1 and 5, or the two differences do not point in opposite directions.
+  static bool SameDirection(int aspectNo, double a, double b, double c, double d);
+
+  SingleEvent Work;
+  const EvaluationArgs& Args;
+  EvaluationOutputs& Out;
+};
+
+// Runs a strength step under the guard of the types that catch floating-point faults there:
+// a fault leaves the strength 0 and the decision goes on.
+template <typename Step>
+void GuardedStrength(TEvaluator& ev, Step&& step) {
+  try {
+    step();
+  } catch (const foundation::FloatError&) {
+    ev.Out.Strength = 0;
+  }
+}
+
+// Decisions, one family per file. Each returns whether the working single event occurs.
+bool EvaluatePlacement(TEvaluator& ev);
+bool EvaluateMotion(TEvaluator& ev);
+bool EvaluateSpeedRange(TEvaluator& ev);
+bool EvaluateDifferenceSpeedRange(TEvaluator& ev);
+bool EvaluateLeftRight(TEvaluator& ev);
+
+}  // namespace natalfit::events

@@ -1,0 +1,69 @@
+#include "platform/host/host_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <thread>
+
+namespace natalfit::platform::host {
+namespace {
+
+unsigned long ParseNumber(const std::string& name, const std::string& text, unsigned long max) {
+  unsigned long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max) {
+    throw UsageError("--" + name + " needs a whole number from 0 to " + std::to_string(max) + ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+}  // namespace
+
+HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::string& default_extension) {
+  HostOptions o;
+  o.extension = default_extension;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument \"" + arg + "\"");
+    std::string name = arg.substr(2);
+    std::optional<std::string> value;
+    if (const std::size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (name != "bind" && name != "port" && name != "threads" && name != "extension") {
+      throw UsageError("unknown option \"" + arg + "\"");
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) throw UsageError("--" + name + " needs a value");
+      value = args[++i];
+    }
+    if (name == "bind") {
+      if (value->empty()) throw UsageError("--bind needs an address");
+      o.bind = *value;
+    } else if (name == "port") {
+      o.port = static_cast<std::uint16_t>(ParseNumber(name, *value, 65535));
+    } else if (name == "threads") {
+      o.threads = static_cast<unsigned>(ParseNumber(name, *value, 1024));
+    } else {
+      if (value->empty()) throw UsageError("--extension needs a path");
+      o.extension = *value;
+    }
+  }
+  if (o.threads == 0) o.threads = std::max(1u, std::thread::hardware_concurrency());
+  if (!o.help && o.extension.empty()) throw UsageError("--extension is required");
+  return o;
+}
+
+std::string HostUsage(const std::string& program) {
+  return "usage: " + program +
+         " [--bind ADDRESS] [--port N] [--threads N] [--extension PATH]\n"
+         "Serves the web extension PATH over HTTP on ADDRESS:N (default 127.0.0.1:8080) with N worker\n"
+         "threads (default: one per core). Stops on SIGINT or SIGTERM.\n";
+}
+
+}  // namespace natalfit::platform::host

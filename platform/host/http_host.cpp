@@ -1,0 +1,369 @@
+#include "platform/host/http_host.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+namespace natalfit::platform::host {
+
+namespace ext = extension;
+
+// What one request carries from its first callback to its last.
+struct HttpHost::Exchange {
+  HttpHost* host = nullptr;
+  MHD_Connection* connection = nullptr;
+  std::chrono::system_clock::time_point arrived = std::chrono::system_clock::now();
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::string query;  // from the raw URI: libmicrohttpd hands the handler only the decoded path
+  bool headers_seen = false;
+  bool too_large = false;
+  std::string body;
+
+  // Filled by the extension through the callbacks.
+  std::string status_line;
+  std::string header_block;
+  bool header_sent = false;
+  std::string response;
+  bool response_too_large = false;
+};
+
+namespace {
+
+using Exchange = HttpHost::Exchange;
+
+// The headers of the host's own answers.
+const std::string kPlainHeaders = "Content-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n";
+
+bool IsPrintable(char c) { return c >= 0x21 && c <= 0x7E; }
+
+std::string Printable(const std::string& s, std::size_t max) {
+  std::string out;
+  for (const char c : s.substr(0, max)) out += IsPrintable(c) ? c : '?';
+  return out.empty() ? "-" : out;
+}
+
+std::string Lookup(MHD_Connection* c, MHD_ValueKind kind, const char* key) {
+  const char* v = MHD_lookup_connection_value(c, kind, key);
+  return v ? v : "";
+}
+
+bool CopyVariable(const std::string& value, char* buffer, std::uint32_t* size) {
+  if (*size < value.size() + 1 || buffer == nullptr) {
+    *size = static_cast<std::uint32_t>(value.size() + 1);
+    return false;
+  }
+  std::memcpy(buffer, value.c_str(), value.size() + 1);
+  *size = static_cast<std::uint32_t>(value.size() + 1);
+  return true;
+}
+
+std::string ClientAddress(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (info == nullptr || info->client_addr == nullptr) return "";
+  char text[INET6_ADDRSTRLEN] = "";
+  const sockaddr* a = info->client_addr;
+  if (a->sa_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+  } else if (a->sa_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
+  }
+  return text;
+}
+
+bool GetServerVariable(ext::ConnectionHandle handle, const char* name, char* buffer, std::uint32_t* size) {
+  auto& x = *static_cast<Exchange*>(handle);
+  MHD_Connection* c = x.connection;
+  const std::string n = name ? name : "";
+  std::string value;
+  if (n == "SCRIPT_NAME" || n == "PATH_TRANSLATED") {
+    value = "";
+  } else if (n == "REMOTE_ADDR") {
+    value = ClientAddress(c);
+  } else if (n == "SERVER_PORT") {
+    value = std::to_string(x.host->Port());
+  } else if (n == "QUERY_STRING") {
+    value = x.query;
+  } else if (n == "CONTENT_LENGTH") {
+    value = std::to_string(x.body.size());
+  } else if (n == "CONTENT_TYPE") {
+    value = Lookup(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
+  } else if (n.rfind("HTTP_", 0) == 0 && n.size() > 5) {
+    std::string header = n.substr(5);
+    for (char& ch : header) {
+      if (ch == '_') ch = '-';
+    }
+    const char* v = MHD_lookup_connection_value(c, MHD_HEADER_KIND, header.c_str());
+    if (v == nullptr) {
+      *size = 0;
+      return false;
+    }
+    value = v;
+  } else {
+    *size = 0;
+    return false;
+  }
+  return CopyVariable(value, buffer, size);
+}
+
+bool WriteClient(ext::ConnectionHandle handle, const void* buffer, std::uint32_t* bytes) {
+  auto& x = *static_cast<Exchange*>(handle);
+  if (x.response.size() + *bytes > kMaxResponseBody) {
+    x.response_too_large = true;
+    *bytes = 0;
+    return false;
+  }
+  x.response.append(static_cast<const char*>(buffer), *bytes);
+  return true;
+}
+
+bool ReadClient(ext::ConnectionHandle, void*, std::uint32_t* size) {
+  *size = 0;  // the whole body is in the block already
+  return true;
+}
+
+bool ServerSupportFunction(ext::ConnectionHandle handle, std::uint32_t request, void* buffer, std::uint32_t*,
+                           std::uint32_t*) {
+  auto& x = *static_cast<Exchange*>(handle);
+  if (request == ext::kDoneWithSession) return true;
+  if (request != ext::kSendResponseHeader || buffer == nullptr || x.header_sent) return false;
+  const auto* info = static_cast<const ext::ResponseHeaderInfo*>(buffer);
+  if (info->status != nullptr) x.status_line.assign(info->status, info->status_length);
+  if (info->headers != nullptr) x.header_block.assign(info->headers, info->headers_length);
+  x.header_sent = true;
+  return true;
+}
+
+// The status code at the start of a status line, 0 when there is none.
+unsigned StatusOf(const std::string& line) {
+  if (line.size() < 3) return 0;
+  unsigned code = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    code = code * 10 + static_cast<unsigned>(line[i] - '0');
+  }
+  if (line.size() > 3 && line[3] != ' ') return 0;
+  return code >= 100 && code <= 599 ? code : 0;
+}
+
+bool IsTokenChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Adds the header block's well-formed lines. The length and framing headers are the server's.
+void AddHeaders(MHD_Response* response, const std::string& block) {
+  std::size_t start = 0;
+  while (start < block.size()) {
+    std::size_t end = block.find('\n', start);
+    if (end == std::string::npos) end = block.size();
+    std::string line = block.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    const std::string name = line.substr(0, colon);
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    bool ok = true;
+    for (const char c : name) ok = ok && IsTokenChar(c);
+    for (const char c : value) ok = ok && c != '\r' && c != '\n' && c != '\0';
+    if (!ok || EqualNoCase(name, "Content-Length") || EqualNoCase(name, "Transfer-Encoding") ||
+        EqualNoCase(name, "Connection")) {
+      continue;
+    }
+    MHD_add_response_header(response, name.c_str(), value.c_str());
+  }
+}
+
+}  // namespace
+
+std::string FormatLogLine(std::chrono::system_clock::time_point when, const std::string& method,
+                          const std::string& path, unsigned status, std::chrono::steady_clock::duration took) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+  char ms[32];
+  std::snprintf(ms, sizeof ms, "%lld.%03lldms", static_cast<long long>(micros / 1000),
+                static_cast<long long>(micros % 1000));
+  return std::string(stamp) + " " + Printable(method, 16) + " " + Printable(path, 100) + " " +
+         std::to_string(status) + " " + ms;
+}
+
+struct HostCallbacks {
+  static void* Begin(void* cls, const char* uri, MHD_Connection* connection) {
+    auto* x = new Exchange;
+    x->host = static_cast<HttpHost*>(cls);
+    x->connection = connection;
+    if (const char* q = uri ? std::strchr(uri, '?') : nullptr) x->query = q + 1;
+    return x;
+  }
+
+  static void End(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    delete static_cast<Exchange*>(*state);
+    *state = nullptr;
+  }
+
+  static MHD_Result Handle(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                           const char*, const char* upload_data, std::size_t* upload_data_size, void** state) {
+    auto* host = static_cast<HttpHost*>(cls);
+    if (*state == nullptr) *state = Begin(cls, url, connection);
+    Exchange& x = *static_cast<Exchange*>(*state);
+    if (!x.headers_seen) {
+      x.headers_seen = true;
+      const std::string length = Lookup(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      std::size_t declared = 0;
+      const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), declared);
+      if (!length.empty() && (ec != std::errc() || declared > kMaxRequestBody)) {
+        return Refuse(*host, x, connection, method, url);
+      }
+      return MHD_YES;
+    }
+    if (*upload_data_size != 0) {
+      if (!x.too_large) {
+        if (x.body.size() + *upload_data_size > kMaxRequestBody) {
+          x.too_large = true;
+          x.body.clear();
+        } else {
+          x.body.append(upload_data, *upload_data_size);
+        }
+      }
+      *upload_data_size = 0;
+      return MHD_YES;
+    }
+    if (x.too_large) return Refuse(*host, x, connection, method, url);
+    return CallExtension(*host, x, connection, method, url);
+  }
+
+  static MHD_Result Refuse(HttpHost& host, Exchange& x, MHD_Connection* connection, const char* method,
+                           const char*) {
+    host.Log(x, 413, method, "-");
+    return Queue(connection, 413, "Request too large.\n", kPlainHeaders);
+  }
+
+  static MHD_Result Queue(MHD_Connection* connection, unsigned status, const std::string& body,
+                          const std::string& headers) {
+    MHD_Response* response =
+        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (response == nullptr) return MHD_NO;
+    AddHeaders(response, headers);
+    const MHD_Result r = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    return r;
+  }
+
+  static MHD_Result CallExtension(HttpHost& host, Exchange& x, MHD_Connection* connection, const char* method,
+                                  const char* url) {
+    const std::string content_type = Lookup(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
+    ext::ExtensionControlBlock block{};
+    block.size = sizeof block;
+    block.version = ext::kInterfaceVersion;
+    block.connection = &x;
+    block.method = method;
+    block.query_string = x.query.c_str();
+    block.path_info = url;
+    block.path_translated = "";
+    block.total_bytes = static_cast<std::uint32_t>(x.body.size());
+    block.available_bytes = block.total_bytes;
+    block.data = reinterpret_cast<const std::uint8_t*>(x.body.data());
+    block.content_type = content_type.c_str();
+    block.GetServerVariable = &GetServerVariable;
+    block.WriteClient = &WriteClient;
+    block.ReadClient = &ReadClient;
+    block.ServerSupportFunction = &ServerSupportFunction;
+
+    std::uint32_t result = ext::kStatusError;
+    try {
+      result = host.proc_(&block);
+    } catch (...) {
+      result = ext::kStatusError;
+    }
+    block.log_data[ext::kLogDataSize - 1] = '\0';
+    const std::string logged = block.log_data[0] != '\0' ? std::string(block.log_data) : std::string(url);
+
+    unsigned status = x.header_sent ? StatusOf(x.status_line) : block.http_status;
+    if (status < 100 || status > 599) status = 200;
+    const bool failed = x.response_too_large || (result == ext::kStatusError && !x.header_sent);
+    if (failed) {
+      host.Log(x, 500, method, logged);
+      return Queue(connection, 500, "Internal server error.\n", kPlainHeaders);
+    }
+    host.Log(x, status, method, logged);
+    return Queue(connection, status, x.response, x.header_block);
+  }
+};
+
+HttpHost::HttpHost(ext::HttpExtensionProcFn proc, Settings settings, LogSink log)
+    : proc_(proc), settings_(std::move(settings)), log_(std::move(log)) {
+  if (proc_ == nullptr) throw std::invalid_argument("no extension to serve");
+}
+
+HttpHost::~HttpHost() { Stop(); }
+
+void HttpHost::Start() {
+  if (daemon_ != nullptr) return;
+  sockaddr_in v4{};
+  sockaddr_in6 v6{};
+  const sockaddr* address = nullptr;
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  if (inet_pton(AF_INET, settings_.bind.c_str(), &v4.sin_addr) == 1) {
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(settings_.port);
+    address = reinterpret_cast<const sockaddr*>(&v4);
+  } else if (inet_pton(AF_INET6, settings_.bind.c_str(), &v6.sin6_addr) == 1) {
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(settings_.port);
+    address = reinterpret_cast<const sockaddr*>(&v6);
+    flags |= MHD_USE_IPv6;
+  } else {
+    throw std::runtime_error("--bind needs a numeric IPv4 or IPv6 address, not \"" + settings_.bind + "\"");
+  }
+  // A pool of one thread is the polling thread alone.
+  std::vector<MHD_OptionItem> options = {
+      {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
+      {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&HostCallbacks::Begin), this},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HostCallbacks::End), this},
+      {MHD_OPTION_CONNECTION_TIMEOUT, 30, nullptr},
+  };
+  if (settings_.threads > 1) options.push_back({MHD_OPTION_THREAD_POOL_SIZE, settings_.threads, nullptr});
+  options.push_back({MHD_OPTION_END, 0, nullptr});
+  daemon_ = MHD_start_daemon(flags, settings_.port, nullptr, nullptr, &HostCallbacks::Handle, this,
+                             MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
+  if (daemon_ == nullptr) {
+    throw std::runtime_error("cannot listen on " + settings_.bind + " port " + std::to_string(settings_.port));
+  }
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+  port_ = info != nullptr ? info->port : settings_.port;
+}
+
+void HttpHost::Log(const Exchange& x, unsigned status, const std::string& method, const std::string& path) {
+  if (log_) log_(FormatLogLine(x.arrived, method, path, status, std::chrono::steady_clock::now() - x.started));
+}
+
+void HttpHost::Stop() {
+  if (daemon_ == nullptr) return;
+  MHD_quiesce_daemon(daemon_);
+  MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
+}
+
+}  // namespace natalfit::platform::host

@@ -1,0 +1,25 @@
+// A minimal HTTP/1.1 client over loopback for the host's tests: one raw request per connection.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace natalfit::platform::host::testing {
+
+struct HttpReply {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // names in lower case; the last of a repeated one
+  int cache_control_count = 0;
+  std::string body;
+};
+
+// Sends `request` as it stands to 127.0.0.1:port and reads the reply until the server closes the
+// connection (requests should say "Connection: close"). status stays 0 when nothing came back.
+HttpReply Exchange(std::uint16_t port, const std::string& request);
+
+// A GET or POST with Connection: close.
+HttpReply Request(std::uint16_t port, const std::string& method, const std::string& target,
+                  const std::string& body = "", const std::string& extra_headers = "");
+
+}  // namespace natalfit::platform::host::testing
