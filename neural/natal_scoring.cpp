@@ -38,7 +38,8 @@ TNatalPerson::TNatalPerson(const foundation::PackedBirthRecord& record, double e
   foundation::PackedBirthToPerson(record, Birth);
 }
 
-void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Settings& settings) {
+void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Settings& settings,
+                            const events::DynamicChartWork* work) {
   Events = &events;
   foundation::PointSet natalObjects, transitObjects;
   events.GetRequiredObjects(natalObjects, transitObjects);
@@ -67,7 +68,7 @@ void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Set
     foundation::SetComputeFlags(place, transitObjects, foundation::PointSet{});
     for (const int k : {1, 0, 2, 3}) {
       events::FillPositionsRecord(transit[static_cast<std::size_t>(k)], place.Person, place.ComputeFlags,
-                                  EventTime + (k - 1) * kTransitStep, birth, nullptr, false, settings);
+                                  EventTime + (k - 1) * kTransitStep, birth, work, false, settings);
     }
   }
 
@@ -197,7 +198,7 @@ TSingleNeuro::TSingleNeuro(const std::filesystem::path& path, ModelSource source
 }
 
 void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, const foundation::Settings& settings,
-                       const ScoringProgress& progress) {
+                       const ScoringProgress& progress, const events::DynamicChartWork* work) {
   Results.Clear();
   const int count = static_cast<int>(records.size());
   std::vector<double> outputs;
@@ -206,7 +207,7 @@ void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, c
     foundation::EventDate date;
     foundation::ParseDateField(date, record.Name.View());
     TNatalPerson person(record, date.EventTime, date.EventLatitude, date.EventLongitude);
-    person.Evaluate(Events, settings);
+    person.Evaluate(Events, settings, work);
 
     const TNatalPersonInput input(person);
     Net.Input = &input;

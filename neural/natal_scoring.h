@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "events/event_model_list.h"
+#include "events/positions_record.h"
 #include "foundation/double_lists.h"
 #include "foundation/records.h"
 #include "foundation/settings.h"
@@ -30,8 +31,10 @@ class TNatalPerson {
 
   // Fills Flags, one per event of `events` in item order: 1 when the event occurs for this
   // person. `events` is borrowed and must outlive the person (TNatalPersonInput reads its count).
-  // The charts are computed with `settings`; the pair series is the process-wide one.
-  void Evaluate(const events::TEvList& events, const foundation::Settings& settings);
+  // The charts are computed with `settings`; the pair series is the process-wide one. `work`
+  // (returns and progressions for the transit positions) is none on the scoring road.
+  void Evaluate(const events::TEvList& events, const foundation::Settings& settings,
+                const events::DynamicChartWork* work = nullptr);
 
   foundation::PersonRecord Birth;
   std::string Name;
@@ -80,7 +83,7 @@ class TSingleNeuro {
   // `settings`. A record for which the network gives no score (an output it marks undefined, or
   // not finite) raises foundation::Error; so do the errors of the chart engine and the events.
   void Run(std::span<const foundation::PackedBirthRecord> records, const foundation::Settings& settings,
-           const ScoringProgress& progress = {});
+           const ScoringProgress& progress = {}, const events::DynamicChartWork* work = nullptr);
 
   TNeuroNet Net;
   events::TEvList Events;
