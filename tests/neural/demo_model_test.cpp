@@ -2,13 +2,20 @@
 // only at the natal charts, since the page gives no event date.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "events/event_model_list.h"
 #include "foundation/point_set.h"
+#include "foundation/records.h"
+#include "foundation/settings.h"
+#include "neural/natal_scoring.h"
 #include "neural/neuro_net.h"
+#include "platform/random/random.h"
 
 namespace natalfit::neural {
 namespace {
@@ -42,6 +49,57 @@ TEST(DemoModel, EveryEventSectionIsAnEventOfTheNetworksInputs) {
   model.GetRequiredObjects(natal, transit);
   EXPECT_TRUE(transit.Empty());
   EXPECT_TRUE(natal.Contains(0));
+}
+
+// Births spread over a century and the inhabited latitudes, at any hour.
+std::vector<foundation::PackedBirthRecord> SpreadBirths(int count) {
+  std::mt19937 g(11);
+  std::vector<foundation::PackedBirthRecord> births;
+  for (int k = 0; k < count; ++k) {
+    foundation::PackedBirthRecord r;
+    r.Year = static_cast<std::int16_t>(1920 + g() % 100);
+    r.Month = static_cast<std::int16_t>(1 + g() % 12);
+    r.Day = static_cast<std::int16_t>(1 + g() % 28);
+    r.Time = static_cast<double>(g() % 24) + 0.01 * static_cast<double>(g() % 60);
+    r.Latitude = static_cast<double>(static_cast<int>(g() % 120) - 60);
+    r.Longitude = static_cast<double>(static_cast<int>(g() % 360) - 180);
+    births.push_back(r);
+  }
+  return births;
+}
+
+TEST(DemoModel, DifferentBirthsGetDifferentScoresOnThePageScale) {
+  foundation::Settings settings = foundation::kDefaultSettings;
+  settings.HouseSystem = foundation::hsTopocentric;
+  TSingleNeuro scorer(DemoModelPath(".NN1"));
+  const std::vector<foundation::PackedBirthRecord> births = SpreadBirths(200);
+
+  // Every event occurs for some births and not for all.
+  std::vector<int> occurred(static_cast<std::size_t>(scorer.Events.Count()), 0);
+  for (const foundation::PackedBirthRecord& birth : births) {
+    TNatalPerson person(birth, foundation::kUndefined, 0.0, 0.0);
+    person.Evaluate(scorer.Events, settings);
+    ASSERT_EQ(person.Flags.size(), occurred.size());
+    for (std::size_t i = 0; i < occurred.size(); ++i) occurred[i] += person.Flags[i];
+  }
+  for (std::size_t i = 0; i < occurred.size(); ++i) {
+    EXPECT_GT(occurred[i], 0) << scorer.Events.ItemPtr(static_cast<int>(i))->Title;
+    EXPECT_LT(occurred[i], static_cast<int>(births.size())) << scorer.Events.ItemPtr(static_cast<int>(i))->Title;
+  }
+
+  platform::random::Seed(5);
+  scorer.Run(births, settings);
+  ASSERT_EQ(scorer.Results.Count(), static_cast<int>(births.size()));
+  std::vector<double> scores;
+  for (int i = 0; i < scorer.Results.Count(); ++i) {
+    const double score = scorer.Results.Get(i);
+    // The page maps -10..60 onto 0..100 and clamps: scores must stay inside to tell people apart.
+    EXPECT_GE(score, -10.0);
+    EXPECT_LE(score, 60.0);
+    scores.push_back(score);
+  }
+  const auto [lo, hi] = std::minmax_element(scores.begin(), scores.end());
+  EXPECT_GT(*hi - *lo, 15.0);  // score points; the noise of the zero inputs moves a score by < 1
 }
 
 }  // namespace
