@@ -45,7 +45,7 @@ void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Set
   events.GetRequiredObjects(natalObjects, transitObjects);
   Flags.assign(static_cast<std::size_t>(events.Count()), 0);
 
-  // Both charts compute everything either side needs, with no object left to a second pass.
+  // Every object either side needs is computed in full in both charts (flag 1, none left at 9).
   foundation::ChartRecord birth;
   foundation::SetChartPerson(birth, Birth, Name);
   foundation::SetComputeFlags(birth, natalObjects + transitObjects, foundation::PointSet{});
