@@ -97,11 +97,13 @@ bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
   const Luminaries l = LuminariesAt(new_moon_t, settings);
   const double sun_radius = SunRadius(l.SunDist);
   const double moon_radius = MoonRadius(l.MoonDist);
+  const TopocentricPlaces places(l.MoonLon, l.MoonLat, new_moon_t, l.MoonDist);
+  std::array<TopocentricPlaces::Row, 141> rows{};
+  for (int j = 0; j <= b; ++j) rows[static_cast<std::size_t>(j)] = TopocentricPlaces::RowAt(-90.0 + 180.0 * j / (b + 1));
   for (int i = 0; i <= a; ++i) {
-    const double lon = 180.0 * i / (a + 1);
+    const TopocentricPlaces::Column column = places.ColumnAt(180.0 * i / (a + 1));
     for (int j = 0; j <= b; ++j) {
-      const double lat = -90.0 + 180.0 * j / (b + 1);
-      const EclipticPoint moon = TopocentricEcliptic(l.MoonLon, l.MoonLat, lat, lon, new_moon_t, l.MoonDist);
+      const EclipticPoint moon = places.At(rows[static_cast<std::size_t>(j)], column);
       const double sep = Separation(moon.Lon, moon.Lat, l.SunLon, l.SunLat);
       if (!(sep <= kGridSeparationLimit)) return false;
       if (Covers(sun_radius, moon_radius, sep, settings)) return true;
@@ -111,6 +113,33 @@ bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
 }
 
 }  // namespace
+
+// Each expression keeps the order of operations of TopocentricEcliptic, so the values agree to the bit.
+TopocentricPlaces::TopocentricPlaces(double lon, double lat, double T, double dist)
+    : T_(T),
+      sp_(SinDeg(foundation::CheckedDiv(0.00244277, dist))),
+      cos_lon_cos_lat_(CosDeg(lon) * CosDeg(lat)),
+      cos_lat_sin_lon_(CosDeg(lat) * SinDeg(lon)),
+      sin_lat_(SinDeg(lat)),
+      sin_eps_(SinDeg(Obliquity(T))),
+      cos_eps_(CosDeg(Obliquity(T))) {}
+
+TopocentricPlaces::Column TopocentricPlaces::ColumnAt(double geo_lon) const {
+  const double theta = 15.0 * SiderealTime(T_, geo_lon);
+  return {SinDeg(theta), CosDeg(theta)};
+}
+
+TopocentricPlaces::Row TopocentricPlaces::RowAt(double geo_lat) { return {SinDeg(geo_lat), CosDeg(geo_lat)}; }
+
+EclipticPoint TopocentricPlaces::At(const Row& row, const Column& column) const {
+  const double x = cos_lon_cos_lat_ - sp_ * row.CosLat * column.CosTheta;
+  const double y = cos_lat_sin_lon_ - sp_ * (sin_eps_ * row.SinLat + cos_eps_ * row.CosLat * column.SinTheta);
+  const double z = sin_lat_ - sp_ * (cos_eps_ * row.SinLat - sin_eps_ * row.CosLat * column.SinTheta);
+  EclipticPoint out;
+  out.Lon = ModReal(360, ArcTan2Pos(y, x) * kRadToDeg);
+  out.Lat = std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg;
+  return out;
+}
 
 double MeanNewMoon(std::int64_t k, double T) {
   double k0 = 12.3685 * T / (365.2558 * DAY);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "ephemeris/astronomical_kernel.h"
 #include "foundation/constants.h"
 #include "foundation/numeric.h"
 #include "foundation/settings.h"
@@ -60,6 +61,32 @@ struct EclipsesAround {
 // The visible solar eclipses before and after T, lunation by lunation within EclipseSearchBound;
 // a side with none keeps its moment and longitude undefined.
 EclipsesAround EclipsesAroundBirth(double T, double latitude, double longitude, const foundation::Settings& settings);
+
+// The topocentric place of one body at one moment T seen from many places: TopocentricEcliptic with
+// what depends only on the moment, the body, the place's longitude or its latitude computed once, for
+// the grid of the eclipse test. Gives the same values as TopocentricEcliptic, bit for bit.
+class TopocentricPlaces {
+ public:
+  // The body at lon, lat (ecliptic of date, degrees) and dist AU; a zero distance raises
+  // foundation::FloatError.
+  TopocentricPlaces(double lon, double lat, double T, double dist);
+  // What one east longitude (a grid column) and one latitude (a grid row) contribute.
+  struct Column {
+    double SinTheta, CosTheta;  // of the local sidereal angle
+  };
+  struct Row {
+    double SinLat, CosLat;
+  };
+  Column ColumnAt(double geo_lon) const;
+  static Row RowAt(double geo_lat);
+  EclipticPoint At(const Row& row, const Column& column) const;
+
+ private:
+  double T_;
+  double sp_;  // sine of the horizontal parallax
+  double cos_lon_cos_lat_, cos_lat_sin_lon_, sin_lat_;
+  double sin_eps_, cos_eps_;
+};
 
 // The geocentric distance in AU at T of the Sun (body 0) or of the Moon (any other value).
 double LuminaryDistance(std::uint8_t body, double T, const foundation::Settings& settings);

@@ -1,8 +1,8 @@
 #include "events/coord_kinds.h"
 
-#include <cmath>
+#include "events/event_definition.h"
 
-#include "ephemeris/astronomical_kernel.h"
+#include "ephemeris/chart_engine.h"
 #include "foundation/angles.h"
 #include "foundation/constants.h"
 
@@ -21,6 +21,31 @@ bool IsBody(int obj) { return obj >= 0 && obj < kBodyCount; }
 std::size_t Slot(int obj) { return static_cast<std::size_t>(obj); }
 
 }  // namespace
+
+bool TypeAcceptsKind(std::uint8_t type, std::uint8_t kind) {
+  using foundation::PointSet;
+  switch (type) {
+    case etPlacement:
+      return PointSet{0, 1, 2, 8, 10}.Contains(kind);
+    case etAspect:
+      return kind <= 8 || kind == 13;
+    case etMidpoint:
+      return PointSet{0, 1, 2, 5}.Contains(kind);
+    case etDegreeWindow:
+      return PointSet{0, 1, 2, 4, 5, 6, 7}.Contains(kind);
+    case etSpeedRange:
+    case etDifferenceSpeedRange:
+      return kind <= 2;
+    case etAngleCombination:
+      return kind <= 9;
+    case etCompositePoint:
+      return PointSet{0, 1, 2, 4, 5}.Contains(kind);
+    case etNumericAngle:
+      return kind <= 12;
+    default:
+      return false;
+  }
+}
 
 std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::uint8_t kind, int obj, double baseT,
                                      const foundation::Settings& settings) {
@@ -85,7 +110,7 @@ std::optional<double> TransitKindValue(const PositionsRecord& rec, std::uint8_t 
       if (IsObject(obj)) return Real48ToDouble(rec.Decl[i]);
       break;
     case ckDeclLongitude:
-      if (IsObject(obj)) return LongitudeOfDeclinationAt(baseT, Real48ToDouble(rec.Lon[i]), Real48ToDouble(rec.Decl[i]));
+      if (IsObject(obj)) return ephemeris::LongitudeOfDeclination(baseT, Real48ToDouble(rec.Lon[i]), Real48ToDouble(rec.Decl[i]));
       break;
     case ckSiderealLongitude:
       if (IsObject(obj)) return ModReal(360, Real48ToDouble(rec.Lon[i]) - foundation::Ayanamsa(baseT, settings));
@@ -115,23 +140,6 @@ std::optional<double> TransitKindValue(const PositionsRecord& rec, std::uint8_t 
       break;
   }
   return std::nullopt;
-}
-
-double LongitudeOfDeclinationAt(double t, double ra, double decl) {
-  if (decl == kUndefined) return ra;
-  if (!std::isfinite(t) || !std::isfinite(ra) || !std::isfinite(decl)) return 0;
-  const double eps = ephemeris::Obliquity(t);
-  const double alpha = ModReal(360, ra);
-  if (decl > eps) decl = 2 * eps - decl;
-  if (decl < -eps) decl = -2 * eps - decl;
-  using foundation::DegToRad;
-  const double s = std::sin(decl * DegToRad) / std::tan(eps * DegToRad);
-  const double c2 = std::cos(decl * DegToRad) * std::cos(decl * DegToRad) - s * s;
-  if (!(c2 >= 0)) return 0;
-  const double y = s / std::cos(eps * DegToRad);
-  const double x = alpha > 90 && alpha < 270 ? -std::sqrt(c2) : std::sqrt(c2);
-  const double r = ephemeris::ArcTan2Deg(y, x);
-  return std::isfinite(r) ? ModReal(360, r) : 0;
 }
 
 }  // namespace natalfit::events

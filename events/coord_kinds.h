@@ -28,6 +28,11 @@ enum TEventCoordKind : std::uint8_t {
   ckDeclLongitude = 13,
 };
 
+// The kinds a type that numbers its coordinate by this table accepts: 0 {0, 1, 2, 8, 10},
+// 2 {0..8, 13}, 3 {0, 1, 2, 5}, 4 {0, 1, 2, 4, 5, 6, 7}, 5 and 6 {0, 1, 2}, 8 {0..9},
+// 16 {0, 1, 2, 4, 5}, 31 {0..12} (3, 9 and 10 read nothing there). False for other types.
+bool TypeAcceptsKind(std::uint8_t type, std::uint8_t kind);
+
 // The value of the object in the kind; none for a kind outside 0..13, kind 9, or an object the
 // kind's array does not hold (40 slots for Lon, Helio, Decl and DeclLon, 10 for the bodies).
 // Sidereal longitudes subtract the ayanamsa at `baseT` (the birth moment for every natal sample).
@@ -37,10 +42,5 @@ std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::
 // longitude of the ecliptic point with the object's declination at `baseT` (the event moment).
 std::optional<double> TransitKindValue(const PositionsRecord& rec, std::uint8_t kind, int obj, double baseT,
                                        const foundation::Settings& settings);
-
-// The ecliptic longitude whose declination is Decl, on the half of the ecliptic where the
-// longitude or right ascension `ra` lies; `ra` itself when Decl is undefined, 0 when the
-// arithmetic fails.
-double LongitudeOfDeclinationAt(double t, double ra, double decl);
 
 }  // namespace natalfit::events

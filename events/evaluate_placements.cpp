@@ -139,11 +139,7 @@ bool EvaluatePlacement(TEvaluator& ev) {
   if (pf == nullptr) return false;
   const SePlacement f = *pf;
   const std::uint8_t kind = f.P4;
-  if (kind != ckLongitude && kind != ckRightAscension && kind != ckHelioLongitude && kind != ckHousePosition &&
-      kind != ckSiderealLongitude) {
-    return false;
-  }
-  if (f.P5 > 1) return false;
+  if (!TypeAcceptsKind(etPlacement, kind) || f.P5 > 1) return false;
   const auto x = Samples<3>(ev, f.P0, kind, f.P1);
   if (!x) return false;
   // Houses always take the plain longitude; only the signs are sidereal.
@@ -226,7 +222,7 @@ bool EvaluateSpeedRange(TEvaluator& ev) {
   const SeSpeedRange* pf = ev.Fields<SeSpeedRange>();
   if (pf == nullptr) return false;
   const SeSpeedRange f = *pf;
-  if (f.V3 > ckHelioLongitude || f.V1 > 1) return false;
+  if (!TypeAcceptsKind(etSpeedRange, f.V3) || f.V1 > 1) return false;
   const auto xs = Samples<4>(ev, f.V1, f.V3, f.V2);
   if (!xs) return false;
   const std::array<double, 4>& x = *xs;
@@ -245,7 +241,7 @@ bool EvaluateDifferenceSpeedRange(TEvaluator& ev) {
   const SeDifferenceSpeedRange* pf = ev.Fields<SeDifferenceSpeedRange>();
   if (pf == nullptr) return false;
   const SeDifferenceSpeedRange f = *pf;
-  if (f.D4 > ckHelioLongitude || f.D1 > 1) return false;
+  if (!TypeAcceptsKind(etDifferenceSpeedRange, f.D4) || f.D1 > 1) return false;
   const auto rs = Samples<4>(ev, f.D1, f.D4, f.D2);
   const auto os = Samples<4>(ev, f.D1, f.D4, f.D3);
   if (!rs || !os) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ephemeris/chart_helpers.h"
 #include "foundation/angles.h"
 #include "foundation/constants.h"
 #include "foundation/numeric.h"
@@ -10,7 +11,6 @@
 namespace natalfit::events {
 
 using foundation::AngleDiff;
-using foundation::AngleDist;
 using foundation::DegToRad;
 using foundation::FloatError;
 using foundation::kUndefined;
@@ -56,14 +56,9 @@ double CosNorm(double x) { return std::cos(DegToRad * ModReal(360, x * 180 / std
 double Cube(double x) { return x * x * x; }
 double CosDeg(double x) { return std::cos(DegToRad * x); }
 
-double MidpointOnArc(double a, double b) {
-  const double m = (a + b) / 2;
-  return AngleDist(m - a) > 90 ? ModReal(360, m + 180) : m;
-}
-
 std::optional<double> CombineValues(std::uint8_t kind, int op, double x, double y) {
   if (op == -1) return IsUnreducedKind(kind) ? x - y : ModReal(360, x - y);
-  if (op == 1) return IsUnreducedKind(kind) ? (x + y) / 2 : MidpointOnArc(x, y);
+  if (op == 1) return IsUnreducedKind(kind) ? (x + y) / 2 : ephemeris::Midpoint(x, y);
   return std::nullopt;
 }
 

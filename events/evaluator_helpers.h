@@ -25,7 +25,7 @@ double Cube(double x);
 double CosDeg(double x);
 
 // Op -1: X - Y (reduced into [0, 360) unless the kind is 4, 5 or 6); Op 1: the mean for kinds
-// 4, 5, 6, else the midpoint on the shorter arc; any other Op has no value.
+// 4, 5, 6, else the midpoint on the shorter arc (Midpoint of the chart helpers); any other Op has no value.
 std::optional<double> CombineValues(std::uint8_t kind, int op, double x, double y);
 
 double UnitSign(double x);
@@ -36,9 +36,6 @@ double AngleOrSupplement(double a, double b, double angle);
 // 0 at f = 0, 0.5 for f <= 0.5 (negative f included), 1 above, f being the position of X
 // between X0 and X1 (0 when X0 = X1 or the arithmetic fails).
 long double QuantisedFraction(long double x0, long double x1, long double x);
-
-// The midpoint of two longitudes on the shorter arc, in [0, 360).
-double MidpointOnArc(double a, double b);
 
 // The moment a value moving from V0 (at T0) to V1 (at T1) passes Target; T0 when the value
 // does not move or an input is not finite.

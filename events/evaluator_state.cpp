@@ -88,7 +88,6 @@ std::optional<double> TEvaluator::CompositePoint(int sample) {
       if (!x) return std::nullopt;
       v = *x;
     }
-    if (v == kUndefined && c != 0) return std::nullopt;
     sum += c * v;
   }
   if (kind == ckLongitude || kind == ckRightAscension || kind == ckHelioLongitude) return foundation::ModReal(360, sum);

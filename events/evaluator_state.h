@@ -40,8 +40,8 @@ class TEvaluator {
   bool CrossingTest(std::uint8_t sampleSel, std::uint8_t kind, double a, double b, double c, double d, double e);
 
   // The weighted composite point of the composite-point type at sample 1..4; none for a
-  // coefficient code above 6, an object outside the array or an undefined value with a
-  // non-zero coefficient.
+  // coefficient code above 6 or an object outside the kind's array. An undefined value enters
+  // the sum as it stands.
   std::optional<double> CompositePoint(int sample);
 
   // Rows 1 and 5, or the two differences do not point in opposite directions.

@@ -1,6 +1,8 @@
 #include "events/positions_record.h"
 
-#include <algorithm>
+#include <memory>
+
+#include "ephemeris/chart_engine.h"
 
 namespace natalfit::events {
 
@@ -10,6 +12,34 @@ void ClearPositionsRecord(PositionsRecord& rec) {
     block->fill(foundation::kUndefinedReal48);
   }
   rec.Phase.fill(kUndefined);
+}
+
+void PackChartIntoPositions(PositionsRecord& rec, const ChartRecord& chart) {
+  foundation::DoublesToReal48(chart.Lon, rec.Lon);
+  foundation::BodyDoublesToReal48(chart.Lat, rec.Lat);
+  foundation::BodyDoublesToReal48(chart.RA, rec.RA);
+  foundation::DoublesToReal48(chart.Decl, rec.Decl);
+  foundation::BodyDoublesToReal48(chart.Dist, rec.Dist);
+  foundation::BodyDoublesToReal48(chart.HelioDist, rec.HelioDist);
+  foundation::DoublesToReal48(chart.Helio, rec.Helio);
+  foundation::BodyDoublesToReal48(chart.HelioLat, rec.HelioLat);
+  foundation::BodyDoublesToReal48(chart.HousePos, rec.HousePos);
+  // No phase is computed for a transit moment.
+  rec.Phase.fill(kUndefined);
+}
+
+void FillPositionsRecord(PositionsRecord& rec, const foundation::PersonRecord& person,
+                         const foundation::ObjectFlags& flags, double t, const ChartRecord& /*natalChart*/,
+                         const DynamicChartWork* work, bool skipWork, const Settings& settings) {
+  if (work != nullptr && !skipWork) {
+    throw foundation::Error("positions record: returns and progressions are not available");
+  }
+  auto chart = std::make_unique<ChartRecord>();
+  chart->Person = person;
+  chart->ComputeFlags = flags;
+  chart->T = t;
+  ephemeris::CalculateChart(*chart, ephemeris::kCivilFromDate, settings);
+  PackChartIntoPositions(rec, *chart);
 }
 
 }  // namespace natalfit::events

@@ -6,36 +6,67 @@
 #include <cstdint>
 
 #include "events/foundation_names.h"
+#include "foundation/records.h"
 
 namespace natalfit::events {
 
 using ObjectValues48 = std::array<Real48, foundation::kChartObjectCount>;
 using BodyValues48 = std::array<Real48, foundation::kBodyCount>;
 
+template <std::size_t N>
+constexpr std::array<Real48, N> UndefinedValues48() {
+  std::array<Real48, N> a{};
+  a.fill(foundation::kUndefinedReal48);
+  return a;
+}
+
+// No hour or day ruler: the rulers are the bodies 0..9.
+inline constexpr std::uint8_t kNoRuler = 255;
+
+// A new record holds no positions and no planetary hour: nothing fills the hour fields, and
+// the planetary-hour type must then find no ruler.
 #pragma pack(push, 1)
 struct PositionsRecord {
-  std::uint8_t HourRuler;
-  std::uint8_t Spare1;
-  std::uint8_t DayRuler;
-  double HourStart;
-  double DayStart;
-  std::uint8_t Spare2;
-  ObjectValues48 Lon;
-  ObjectValues48 Helio;
-  ObjectValues48 Decl;
-  BodyValues48 Lat;
-  BodyValues48 RA;
-  BodyValues48 Dist;
-  BodyValues48 HelioDist;
-  BodyValues48 HelioLat;
-  BodyValues48 HousePos;
-  std::array<double, foundation::kBodyCount> Phase;
+  std::uint8_t HourRuler = kNoRuler;
+  std::uint8_t Spare1 = 0;
+  std::uint8_t DayRuler = kNoRuler;
+  double HourStart = kUndefined;
+  double DayStart = kUndefined;
+  std::uint8_t Spare2 = 0;
+  ObjectValues48 Lon = UndefinedValues48<foundation::kChartObjectCount>();
+  ObjectValues48 Helio = UndefinedValues48<foundation::kChartObjectCount>();
+  ObjectValues48 Decl = UndefinedValues48<foundation::kChartObjectCount>();
+  BodyValues48 Lat = UndefinedValues48<foundation::kBodyCount>();
+  BodyValues48 RA = UndefinedValues48<foundation::kBodyCount>();
+  BodyValues48 Dist = UndefinedValues48<foundation::kBodyCount>();
+  BodyValues48 HelioDist = UndefinedValues48<foundation::kBodyCount>();
+  BodyValues48 HelioLat = UndefinedValues48<foundation::kBodyCount>();
+  BodyValues48 HousePos = UndefinedValues48<foundation::kBodyCount>();
+  std::array<double, foundation::kBodyCount> Phase = foundation::UndefinedValues<foundation::kBodyCount>();
 };
 #pragma pack(pop)
 static_assert(sizeof(PositionsRecord) == 20 + 120 * 6 + 60 * 6 + 80);
 static_assert(offsetof(PositionsRecord, Lon) == 20);
+static_assert(offsetof(PositionsRecord, Lat) == 20 + 120 * 6);
+static_assert(offsetof(PositionsRecord, Phase) == 20 + 180 * 6);
 
 // Every value slot becomes undefined; the planetary-hour fields keep what they hold.
 void ClearPositionsRecord(PositionsRecord& rec);
+
+// The work record of returns, progressions and directions; none on the scoring road.
+struct DynamicChartWork;
+
+// Computes the chart objects that flags name at moment t (Julian centuries, universal time) for
+// the place of person, with the settings given, and packs them into rec: a value the six-byte
+// form cannot hold becomes undefined, Phase becomes undefined, the planetary-hour fields are not
+// touched. The computation uses a chart record of its own, so calls may run at once. With a
+// work record (and skipWork false) the positions would come from returns and progressions,
+// which this library does not compute: that raises Error. natalChart serves only that path.
+void FillPositionsRecord(PositionsRecord& rec, const foundation::PersonRecord& person,
+                         const foundation::ObjectFlags& flags, double t, const ChartRecord& natalChart,
+                         const DynamicChartWork* work, bool skipWork, const Settings& settings = kDefaultSettings);
+
+// Packs the arrays of a computed chart into rec as the fill does (its step after the chart).
+void PackChartIntoPositions(PositionsRecord& rec, const ChartRecord& chart);
 
 }  // namespace natalfit::events

@@ -6,6 +6,11 @@
 // answers through the callbacks: ServerSupportFunction(kSendResponseHeader) with a status line and
 // a header block, then WriteClient with the body. All pointers in the block stay valid until
 // HttpExtensionProc returns; the callbacks may only be called during that call.
+//
+// The host unloads the library with dlclose after TerminateExtension, and the library's static
+// destructors are its finalisations. GCC's unique symbols (inline functions' statics) make a
+// library impossible to unload, so an extension and everything linked into it is built with
+// -fno-gnu-unique; otherwise the finalisations run only at the host's exit.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,8 @@ struct HttpHost::Exchange {
   std::chrono::system_clock::time_point arrived = std::chrono::system_clock::now();
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string query;  // from the raw URI: libmicrohttpd hands the handler only the decoded path
+  std::string method;
+  std::string path;
   bool headers_seen = false;
   bool too_large = false;
   std::string body;
@@ -90,6 +92,10 @@ bool GetServerVariable(ext::ConnectionHandle handle, const char* name, char* buf
     value = ClientAddress(c);
   } else if (n == "SERVER_PORT") {
     value = std::to_string(x.host->Port());
+  } else if (n == "REQUEST_METHOD") {
+    value = x.method;
+  } else if (n == "PATH_INFO") {
+    value = x.path;
   } else if (n == "QUERY_STRING") {
     value = x.query;
   } else if (n == "CONTENT_LENGTH") {
@@ -274,6 +280,8 @@ struct HostCallbacks {
   static MHD_Result CallExtension(HttpHost& host, Exchange& x, MHD_Connection* connection, const char* method,
                                   const char* url) {
     const std::string content_type = Lookup(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
+    x.method = method;
+    x.path = url;
     ext::ExtensionControlBlock block{};
     block.size = sizeof block;
     block.version = ext::kInterfaceVersion;

@@ -141,6 +141,11 @@ TResponse TIWApplication::NewSession(const TRequest& request) {
                              std::string("The session could not be started: ") + e.what());
     r.LogPath = "/";
     return r;
+  } catch (...) {
+    session->form_.reset();
+    TResponse r = SimplePage(500, "Internal Server Error", "The session could not be started.");
+    r.LogPath = "/";
+    return r;
   }
   session->last_access_ = clock_();
   TResponse r = RenderForm(*session, request.ScriptName, {});

@@ -97,6 +97,7 @@ void TIWComboBox::Render(std::string& out) const {
 }
 
 void TIWComboBox::ApplyPosted(std::string_view value) {
+  if (!Editable) return;  // the page cannot post a disabled list
   int index = 0;
   const char* end = value.data() + value.size();
   const auto [ptr, ec] = std::from_chars(value.data(), end, index);

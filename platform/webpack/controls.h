@@ -105,7 +105,8 @@ class TIWComboBox : public TIWControl {
   TNotifyEvent OnChange;
 
   void Render(std::string& out) const override;
-  // Takes a decimal index of -1 or 0..Count-1; anything else leaves the selection as it is.
+  // Takes a decimal index of -1 or 0..Count-1; anything else, or any value while the list is not
+  // editable, leaves the selection as it is.
   void ApplyPosted(std::string_view value) override;
   bool Fire() override;
 

@@ -136,7 +136,7 @@ std::uint32_t ServeBlock(TIWApplication& app, ext::ExtensionControlBlock& block)
     request.Body = std::move(*body);
     try {
       response = app.Handle(request);
-    } catch (const std::exception&) {
+    } catch (...) {
       response = TResponse{500, "Internal Server Error", {},
                            "<!DOCTYPE html>\n<html><body><p>Internal error.</p></body></html>\n", "-"};
     }

@@ -15,6 +15,7 @@ namespace natalfit::platform::webpack {
 void StartApplication(TFormFactory form_factory, std::unique_ptr<TIWServerControllerBase> controller,
                       TApplicationOptions options = {});
 // Stops the reaper and destroys every session, then the application. Does nothing when none runs.
+// No request may be in progress: the host has stopped serving before the library unloads.
 void StopApplication();
 
 // GetExtensionVersion: the interface version and the controller's description.

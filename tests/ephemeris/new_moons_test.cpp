@@ -129,6 +129,18 @@ TEST(SolarEclipses, VisibleAnywhereAtHalfTheDisc) {
   }
 }
 
+TEST(SolarEclipses, FinerGridsFromNinetyFivePercent) {
+  // The total eclipse of 2016-03-09: the coarse grid finds no point with 94 % of the disc covered, the
+  // finer one of the 95 % threshold finds one, though that threshold is stricter.
+  Settings s;
+  s.EclipseSearchMode = 1;
+  const double mean = NearestMeanNewMoon(DateToT(2016, 3, 9, 1.9));
+  s.EclipseMinPercent = 94;
+  EXPECT_FALSE(SolarEclipseVisible(mean, 0.0, 0.0, s));
+  s.EclipseMinPercent = 95;
+  EXPECT_TRUE(SolarEclipseVisible(mean, 0.0, 0.0, s));
+}
+
 TEST(SolarEclipses, VisibleAtThePlace) {
   Settings s;
   s.EclipseSearchMode = 0;
@@ -198,6 +210,27 @@ TEST(NewMoons, AscendantAtTheEquatorAndTheLuminaryDistances) {
   EXPECT_EQ(LuminaryDistance(0, t, s), SunChartPosition(t, s).Dist);
   EXPECT_EQ(LuminaryDistance(1, t, s), MoonChartPosition(t, s).Dist);
   EXPECT_EQ(LuminaryDistance(7, t, s), MoonChartPosition(t, s).Dist);
+}
+
+}  // namespace
+}  // namespace natalfit::ephemeris
+
+namespace natalfit::ephemeris {
+namespace {
+
+TEST(SolarEclipses, GridPlacesEqualTheTopocentricCorrection) {
+  const double t = DateToT(2024, 4, 8, 18.3);
+  const MoonChartResult moon = MoonChartPosition(t, Settings{});
+  const TopocentricPlaces places(moon.Lon, moon.Lat, t, moon.Dist);
+  for (double lon = -180; lon < 180; lon += 13.7) {
+    const TopocentricPlaces::Column column = places.ColumnAt(lon);
+    for (double lat = -90; lat <= 90; lat += 7.3) {
+      const EclipticPoint a = places.At(TopocentricPlaces::RowAt(lat), column);
+      const EclipticPoint b = TopocentricEcliptic(moon.Lon, moon.Lat, lat, lon, t, moon.Dist);
+      ASSERT_EQ(a.Lon, b.Lon) << lat << " " << lon;  // exact: the same operations in the same order
+      ASSERT_EQ(a.Lat, b.Lat) << lat << " " << lon;
+    }
+  }
 }
 
 }  // namespace

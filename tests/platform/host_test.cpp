@@ -94,6 +94,7 @@ TEST_F(HostTest, HandsTheRequestToTheExtensionAndItsAnswerBack) {
   EXPECT_EQ(r.body,
             "method=POST\npath=/echo/A\nquery=year=1991&town=x\ntype=application/x-www-form-urlencoded\n"
             "body=IWEdit4=1991\ntotal=12\nread_more=0\nagent=probe/1\nx-test=abc\nremote=127.0.0.1\nscript=\n"
+            "vars=POST /echo/A year=1991&town=x 12 127.0.0.1\n"
             "unknown=(none)\n");
   EXPECT_EQ(r.headers.at("x-echo"), "yes");
   EXPECT_EQ(r.headers.at("content-type"), "text/plain");

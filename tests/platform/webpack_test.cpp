@@ -332,6 +332,33 @@ TEST_F(WebPackTest, ReaperSkipsASessionBeingServed) {
   EXPECT_EQ(app->ReapIdleSessions(), 1u);
 }
 
+TEST_F(WebPackTest, SessionsRunInParallelWhileTheReaperSweeps) {
+  constexpr int kThreads = 8;
+  constexpr int kPosts = 50;
+  std::atomic<int> served{0};
+  std::atomic<bool> done{false};
+  std::thread sweeper([&] {
+    while (!done) app->ReapIdleSessions();
+  });
+  std::vector<std::thread> visitors;
+  for (int t = 0; t < kThreads; ++t) {
+    visitors.emplace_back([&, t] {
+      std::string action = Open();
+      for (int i = 0; i < kPosts; ++i) {
+        const std::string name = std::to_string(t) + "-" + std::to_string(i);
+        const FakeExchange x = Post(*app, action, "NameEdit=" + name + "&_event=Go");
+        served += Contains(x.response, ">name=" + name + "</span>");
+        action = ActionOf(x.response);
+      }
+    });
+  }
+  for (auto& v : visitors) v.join();
+  done = true;
+  sweeper.join();
+  EXPECT_EQ(served, kThreads * kPosts);
+  EXPECT_EQ(log.destroyed, 0);
+}
+
 TEST_F(WebPackTest, StopDestroysTheRemainingSessions) {
   Open();
   Open();
@@ -438,6 +465,8 @@ TEST(Controls, ComboBoxSelectionRules) {
   box.SetItemIndex(0);
   EXPECT_EQ(box.Text(), "b");
   box.Editable = false;
+  box.ApplyPosted("1");
+  EXPECT_EQ(box.ItemIndex(), 0);
   box.RequireSelection = false;
   html.clear();
   box.Render(html);

@@ -82,7 +82,9 @@ extern "C" __attribute__((visibility("default"))) std::uint32_t HttpExtensionPro
                            "\ntype=" + b->content_type + "\nbody=" + body + "\ntotal=" + std::to_string(b->total_bytes) +
                            "\nread_more=" + std::to_string(n) + "\nagent=" + Variable(b, "HTTP_USER_AGENT") +
                            "\nx-test=" + Variable(b, "HTTP_X_TEST") + "\nremote=" + Variable(b, "REMOTE_ADDR") +
-                           "\nscript=" + Variable(b, "SCRIPT_NAME") + "\nunknown=" + Variable(b, "NO_SUCH_THING") + "\n";
+                           "\nscript=" + Variable(b, "SCRIPT_NAME") + "\nvars=" + Variable(b, "REQUEST_METHOD") + " " +
+                           Variable(b, "PATH_INFO") + " " + Variable(b, "QUERY_STRING") + " " +
+                           Variable(b, "CONTENT_LENGTH") + " " + Variable(b, "HTTP_HOST") + "\nunknown=" + Variable(b, "NO_SUCH_THING") + "\n";
   const bool ok = Send(b, "200 OK",
                        "Content-Type: text/plain\r\nX-Echo: yes\r\nno colon here\r\nContent-Length: 99999\r\n"
                        "Bad Name: x\r\n\r\n",

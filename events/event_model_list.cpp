@@ -1,0 +1,257 @@
+#include "events/event_model_list.h"
+
+#include <optional>
+
+#include "events/event_definition_reader.h"
+#include "events/event_expander.h"
+#include "events/single_event.h"
+
+namespace natalfit::events {
+namespace {
+
+constexpr std::size_t kUVL1Offset = offsetof(EventHeader, UVL1);
+constexpr std::size_t kGrIndOffset = offsetof(EventHeader, GrInd);
+
+std::string UpperAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return r;
+}
+
+// The options keys of a model file, or their defaults when there is no file.
+class OptionsReader {
+ public:
+  OptionsReader(const TSpecIniFile* ini, std::string section) : ini_(ini), section_(std::move(section)) {}
+  std::int32_t Integer(std::string_view key, std::int32_t def) const {
+    return ini_ != nullptr ? ini_->ReadInteger(section_, key, def) : def;
+  }
+  std::string String(std::string_view key) const {
+    return ini_ != nullptr ? std::string(foundation::CutToShort(ini_->ReadString(section_, key, ""))) : std::string();
+  }
+  double Float(std::string_view key, double def) const {
+    double v = def;
+    if (ini_ != nullptr) ini_->ReadFloat(section_, key, def, v);
+    return v;
+  }
+
+ private:
+  const TSpecIniFile* ini_;
+  std::string section_;
+};
+
+double ContinueAngle(double y0, double y1, double steps) {
+  return foundation::InterpolateToAngle(y0, y1, 0.0, 1.0, steps);
+}
+
+}  // namespace
+
+TEvInfoElementAbout::TEvInfoElementAbout(std::int32_t eventIndex, std::int32_t tag, double value,
+                                         double secondaryValue, long double aux1, long double aux2)
+    : EventIndex(eventIndex),
+      Value(value),
+      SecondaryValue(secondaryValue),
+      Aux1(static_cast<float>(aux1)),
+      Aux2(static_cast<float>(aux2)),
+      Tag(tag) {}
+
+TEvList::TEvList() { ResetGroups(); }
+
+void TEvList::ResetGroups() {
+  GroupCount = 1;
+  GroupHeaders = "All Events";
+  GroupWeights = "1;";
+  GroupUseWeights = "1;";
+  GroupWeightsMin = "-10;";
+  GroupWeightsMax = "10;";
+  for (EventItem& item : Items) {
+    const std::int32_t zero = 0;
+    std::memcpy(item.Definition.Bytes.data() + kGrIndOffset, &zero, sizeof zero);
+  }
+}
+
+void TEvList::Clear() {
+  Items.clear();
+  Header.clear();
+  GroupHeaders.clear();
+  GroupWeights.clear();
+  GroupUseWeights.clear();
+  GroupWeightsMin.clear();
+  GroupWeightsMax.clear();
+}
+
+void TEvList::Add(const EventDefinition& definition, std::string_view title, double weight, double orbProp,
+                  double orbShift, double extra1) {
+  EventItem item;
+  item.Definition = definition;
+  item.Definition.Bytes[kUVL1Offset] = 1;
+  item.Title = std::string(title);
+  item.Weight = weight;
+  item.OrbProp = orbProp;
+  item.OrbShift = orbShift;
+  item.Extra1 = extra1;
+  item.Extra2 = 100;
+  item.Extra3 = 0;
+  Items.push_back(std::move(item));
+}
+
+void TEvList::GetItem(int i, EventItem& item) const {
+  const EventItem* p = ItemPtr(i);
+  if (p == nullptr) throw foundation::Error("event list: no item " + std::to_string(i));
+  item = *p;
+}
+
+EventItem* TEvList::ItemPtr(int i) {
+  return i >= 0 && i < Count() ? &Items[static_cast<std::size_t>(i)] : nullptr;
+}
+
+const EventItem* TEvList::ItemPtr(int i) const {
+  return i >= 0 && i < Count() ? &Items[static_cast<std::size_t>(i)] : nullptr;
+}
+
+int TEvList::LoadFromFile(const std::filesystem::path& fileName, std::string_view prefix, std::uint8_t maxCount) {
+  bool existed = false;
+  return LoadFromFile(fileName, prefix, maxCount, existed);
+}
+
+int TEvList::LoadFromFile(const std::filesystem::path& fileName, std::string_view prefix, std::uint8_t maxCount,
+                          bool& fileExisted) {
+  FileName = fileName;
+  // The INI reader raises on a missing file, which is an empty model here; an existing file
+  // that cannot be read still raises.
+  std::error_code ec;
+  fileExisted = std::filesystem::exists(fileName, ec);
+  std::optional<TSpecIniFile> ini;
+  if (fileExisted) ini.emplace(fileName);
+  const TSpecIniFile* file = ini ? &*ini : nullptr;
+
+  const std::string optionsName = std::string(prefix) + "OPTIONS";
+  const OptionsReader options(file, optionsName);
+  const int nObjMod = options.Integer("NObjMod", 0);
+
+  const std::vector<std::string> noSections;
+  const std::vector<std::string>& sections = file != nullptr ? file->ReadSections() : noSections;
+  std::size_t limit = sections.size();
+  if (maxCount != 0 && maxCount < limit) limit = maxCount;
+
+  // One buffer for all sections: keys that default to the current value take what earlier
+  // sections left there.
+  EventDefinition buffer;
+  for (std::size_t s = 0; s < limit; ++s) {
+    const std::string& name = sections[s];
+    if (UpperAscii(name) == optionsName) continue;
+    if (!prefix.empty() && !std::string_view(name).starts_with(prefix)) continue;
+    double weight = kUndefined, orbProp = kUndefined, orbShift = kUndefined;
+    std::string title;
+    if (!ReadEventDefinition(buffer, weight, *file, foundation::CutToShort(name), title, orbProp, orbShift, nObjMod)) {
+      continue;
+    }
+    if (weight == kUndefined) weight = 1.0;
+    Add(buffer, title, weight, orbProp, orbShift, 2.7);
+  }
+
+  Header = options.String("HEADER");
+  Style = options.Integer("STYLE", 0);
+  CycType = options.Integer("CycType", 1);
+  MinRange = options.Float("MinRange", 0.0);
+  MaxRange = options.Float("MaxRange", 1.0);
+  UserI1 = options.Integer("UserI1", UserI1);
+  UserI2 = options.Integer("UserI2", UserI2);
+  GroupCount = options.Integer("Viru_CountGroups", 0);
+  GroupHeaders = options.String("Viru_Headers");
+  GroupWeights = options.String("Viru_Weights");
+  GroupUseWeights = options.String("Viru_UseWeights");
+  GroupWeightsMin = options.String("Viru_WeightsMin");
+  GroupWeightsMax = options.String("Viru_WeightsMax");
+  if (Header.empty()) Header = ExtractFileName(fileName.string());
+  return static_cast<int>(sections.size()) - 1;
+}
+
+void TEvList::GetRequiredObjects(PointSet& first, PointSet& second) const {
+  first = PointSet{};
+  second = PointSet{};
+  for (const EventItem& item : Items) {
+    PointSet f, s;
+    CollectEventObjects(item.Definition, f, s, false);
+    first = first + f;
+    second = second + s;
+  }
+}
+
+void ExtrapolateNatalSamples(const ChartRecord& birth, const ChartRecord& later, ChartRecord& early,
+                             ChartRecord& late) {
+  const double step = later.T - birth.T;
+  early = birth;
+  late = birth;
+  early.T = birth.T - step;
+  late.T = birth.T + 2 * step;
+  for (std::size_t i = 0; i < foundation::kChartObjectCount; ++i) {
+    const double y0 = birth.Lon[i];
+    if (y0 == kUndefined) continue;
+    try {
+      early.Lon[i] = ContinueAngle(y0, later.Lon[i], -1.0);
+      late.Lon[i] = ContinueAngle(y0, later.Lon[i], 2.0);
+    } catch (const foundation::Error&) {
+      early.Lon[i] = kUndefined;
+      late.Lon[i] = kUndefined;
+    }
+  }
+  for (std::size_t b = 0; b < foundation::kBodyCount; ++b) {
+    if (birth.Lat[b] != kUndefined) {
+      early.Lat[b] = foundation::Interpolate(birth.Lat[b], later.Lat[b], 0.0, 1.0, -1.0);
+      late.Lat[b] = foundation::Interpolate(birth.Lat[b], later.Lat[b], 0.0, 1.0, 2.0);
+    }
+    if (birth.RA[b] != kUndefined) {
+      early.RA[b] = ContinueAngle(birth.RA[b], later.RA[b], -1.0);
+      late.RA[b] = ContinueAngle(birth.RA[b], later.RA[b], 2.0);
+    }
+    if (birth.Helio[b] != kUndefined) {
+      early.Helio[b] = ContinueAngle(birth.Helio[b], later.Helio[b], -1.0);
+      late.Helio[b] = ContinueAngle(birth.Helio[b], later.Helio[b], 2.0);
+    }
+  }
+}
+
+double TEvList::EvaluateAll(const EvaluationArgs& callerArgs, std::uint8_t valueMode,
+                            std::vector<TEvInfoElementAbout>* found, bool clearFound) const {
+  if (found != nullptr && clearFound) found->clear();
+  const ChartRecord& birth = callerArgs.NatalSample(2);
+  const ChartRecord& later = callerArgs.NatalSample(3);
+  const double step = later.T - birth.T;
+  if (!(step > 0) || !(callerArgs.TransitStepDays > 0)) {
+    throw foundation::Error("event model: the natal and transit steps must be positive");
+  }
+  ChartRecord early, late;
+  ExtrapolateNatalSamples(birth, later, early, late);
+
+  EvaluationArgs args = callerArgs;
+  args.Natal = {&early, &birth, &later, &late};
+  args.NatalStepDays = step / DAY;
+  args.BirthT = birth.T;
+  args.ExactTimeFlag = false;
+  args.DataFeed = nullptr;
+
+  double sum = 0;
+  for (std::size_t i = 0; i < Items.size(); ++i) {
+    const EventItem& item = Items[i];
+    if (found == nullptr && item.Weight == 0) continue;
+    ExpansionSums sums;
+    const int hits = ExpandAndEvaluateEvent(item.Definition, args, nullptr, sums);
+    const double value = valueMode == 0 ? static_cast<double>(hits) : static_cast<double>(sums.Accumulator);
+    sum += item.Weight * value;
+    double secondary = static_cast<double>(sums.SumSecondary);
+    if (!IsSingleObjectDefinition(item.Definition, args.Config())) secondary = kUndefined;
+    if (hits != 0 && found != nullptr) {
+      found->emplace_back(static_cast<std::int32_t>(i), 0, value, secondary, sums.Aux1, sums.Aux2);
+    }
+  }
+  return sum;
+}
+
+std::string ExtractFileName(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace natalfit::events

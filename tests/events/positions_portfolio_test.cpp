@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "events/portfolio.h"
+#include "ephemeris/chart_engine.h"
+#include "events/positions_record.h"
+#include "foundation/host_program.h"
+#include "tests/events/ini_fixture.h"
+
+namespace natalfit::events {
+namespace {
+
+using testing::TempFile;
+
+// ---- positions records ----------------------------------------------------------------------------
+
+template <std::size_t N>
+bool AllUndefined(const std::array<Real48, N>& a) {
+  for (const Real48& v : a) {
+    if (!(v == foundation::kUndefinedReal48)) return false;
+  }
+  return true;
+}
+
+TEST(PositionsRecord, NewRecordHasNoPlanetaryHourAndNoPositions) {
+  const PositionsRecord rec;
+  EXPECT_GT(rec.HourRuler, 9);
+  EXPECT_GT(rec.DayRuler, 9);
+  EXPECT_EQ(rec.HourStart, kUndefined);
+  EXPECT_EQ(rec.DayStart, kUndefined);
+  EXPECT_TRUE(AllUndefined(rec.Lon) && AllUndefined(rec.Decl) && AllUndefined(rec.HousePos));
+}
+
+TEST(PositionsRecord, ClearUndefinesEveryValueAndKeepsTheHourFields) {
+  PositionsRecord rec;
+  rec.HourRuler = 3;
+  rec.DayRuler = 4;
+  rec.HourStart = 1.5;
+  rec.DayStart = 1.25;
+  for (auto* a : {&rec.Lon, &rec.Helio, &rec.Decl}) a->fill(foundation::DoubleToReal48(7));
+  for (auto* a : {&rec.Lat, &rec.RA, &rec.Dist, &rec.HelioDist, &rec.HelioLat, &rec.HousePos}) {
+    a->fill(foundation::DoubleToReal48(7));
+  }
+  rec.Phase.fill(7);
+  ClearPositionsRecord(rec);
+  for (const auto* a : {&rec.Lon, &rec.Helio, &rec.Decl}) EXPECT_TRUE(AllUndefined(*a));
+  for (const auto* a : {&rec.Lat, &rec.RA, &rec.Dist, &rec.HelioDist, &rec.HelioLat, &rec.HousePos}) {
+    EXPECT_TRUE(AllUndefined(*a));
+  }
+  EXPECT_EQ(rec.Decl[39].bytes, (std::array<std::uint8_t, 6>{0xA2, 0x00, 0x00, 0xF9, 0x02, 0x15}));
+  for (const double p : rec.Phase) EXPECT_EQ(p, kUndefined);
+  EXPECT_EQ(rec.HourRuler, 3);
+  EXPECT_EQ(rec.DayRuler, 4);
+  EXPECT_EQ(rec.HourStart, 1.5);
+  EXPECT_EQ(rec.DayStart, 1.25);
+}
+
+TEST(PositionsRecord, PackingAChartRoundsToSixBytesAndUndefinesWhatDoesNotFit) {
+  ChartRecord chart;
+  chart.Lon[0] = 123.456;
+  chart.Lon[1] = 1e40;
+  chart.Lat[2] = -1.25;
+  chart.HelioDist[9] = 39.5;
+  chart.Helio[30] = 200;
+  chart.Phase[1] = 90;
+  PositionsRecord rec;
+  rec.HourRuler = 2;
+  PackChartIntoPositions(rec, chart);
+  EXPECT_EQ(Real48ToDouble(rec.Lon[0]), Real48ToDouble(foundation::DoubleToReal48(123.456)));
+  EXPECT_NEAR(Real48ToDouble(rec.Lon[0]), 123.456, 1e-9);  // 40-bit mantissa
+  EXPECT_EQ(Real48ToDouble(rec.Lon[1]), kUndefined);
+  EXPECT_EQ(Real48ToDouble(rec.Lon[2]), kUndefined);
+  EXPECT_EQ(Real48ToDouble(rec.Lat[2]), -1.25);
+  EXPECT_EQ(Real48ToDouble(rec.HelioDist[9]), 39.5);
+  EXPECT_EQ(Real48ToDouble(rec.Helio[30]), 200);
+  EXPECT_EQ(rec.Phase[1], kUndefined);
+  EXPECT_EQ(rec.HourRuler, 2);
+}
+
+TEST(PositionsRecord, FillComputesTheFlaggedObjectsAtTheMoment) {
+  foundation::PersonRecord place;
+  place.Latitude = 48.5;
+  place.Longitude = 2.2;
+  foundation::ObjectFlags flags{};
+  for (std::size_t b = 0; b < 10; ++b) flags[b] = 1;
+  const double t = 0.9;  // 1990
+  PositionsRecord rec;
+  rec.HourRuler = 6;
+  FillPositionsRecord(rec, place, flags, t, ChartRecord{}, nullptr, false);
+  ChartRecord chart;
+  chart.Person = place;
+  chart.ComputeFlags = flags;
+  chart.T = t;
+  ephemeris::CalculateChart(chart, ephemeris::kCivilFromDate, kDefaultSettings);
+  for (std::size_t b = 0; b < 10; ++b) {
+    EXPECT_EQ(rec.Lon[b], foundation::DoubleToReal48(chart.Lon[b]));
+    EXPECT_NE(Real48ToDouble(rec.Lat[b]), kUndefined);
+    EXPECT_EQ(rec.Phase[b], kUndefined);
+  }
+  for (std::size_t c = 18; c <= 29; ++c) EXPECT_EQ(Real48ToDouble(rec.Lon[c]), kUndefined);
+  EXPECT_EQ(rec.HourRuler, 6);
+}
+
+TEST(PositionsRecord, FillWithAWorkRecordIsRefused) {
+  PositionsRecord rec;
+  const auto* work = reinterpret_cast<const DynamicChartWork*>(&rec);  // never read
+  EXPECT_THROW(FillPositionsRecord(rec, {}, {}, 0.9, ChartRecord{}, work, false), foundation::Error);
+}
+
+// ---- the portfolio list -----------------------------------------------------------------------------
+
+std::string ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+TEST(Portfolio, LineEnds) {
+  struct Case {
+    const char* Text;
+    std::vector<std::string> Lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\n", {"a"}},
+      {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"\r\n", {""}},
+      {"x\n\r", {"x", ""}},
+      {"\xE9\x01\t z", {"\xE9\x01\t z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(SplitPortfolioLines(c.Text), c.Lines);
+  }
+}
+
+class PortfolioFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = TempFile("portfolio");
+    std::filesystem::create_directory(dir_);
+    file_ = dir_ / kPortfolioFileName;
+  }
+  std::vector<std::filesystem::path> Entries() const {
+    std::vector<std::filesystem::path> r;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) r.push_back(e.path().filename());
+    return r;
+  }
+  std::filesystem::path dir_, file_;
+};
+
+TEST_F(PortfolioFiles, NoFileGivesAnEmptyFileAtUnload) {
+  InitPortfolio(file_);
+  ASSERT_NE(Portfolio(), nullptr);
+  EXPECT_TRUE(Portfolio()->List.empty());
+  FinishPortfolio();
+  EXPECT_EQ(Portfolio(), nullptr);
+  ASSERT_TRUE(std::filesystem::is_regular_file(file_));
+  EXPECT_EQ(std::filesystem::file_size(file_), 0u);
+  EXPECT_EQ(Entries(), (std::vector<std::filesystem::path>{kPortfolioFileName}));
+}
+
+TEST_F(PortfolioFiles, RoundTripWritesCrLf) {
+  WriteBytes(file_, "first\rsecond\nthird\r\n");
+  InitPortfolio(file_);
+  EXPECT_EQ(Portfolio()->List, (std::vector<std::string>{"first", "second", "third"}));
+  FinishPortfolio();
+  EXPECT_EQ(ReadBytes(file_), "first\r\nsecond\r\nthird\r\n");
+  EXPECT_EQ(Entries(), (std::vector<std::filesystem::path>{kPortfolioFileName}));
+}
+
+TEST_F(PortfolioFiles, ChangedListIsSaved) {
+  TPortfolio p;
+  p.Load(file_);
+  p.List = {"a", "", "b"};
+  EXPECT_TRUE(p.Save());
+  TPortfolio q;
+  q.Load(file_);
+  EXPECT_EQ(q.List, p.List);
+}
+
+TEST_F(PortfolioFiles, ExistingFileThatFailsToLoadIsNotOverwritten) {
+  // A name that exists but whose reading fails: the process's own memory at address 0.
+  std::filesystem::create_symlink("/proc/self/mem", file_);
+  InitPortfolio(file_);
+  EXPECT_TRUE(Portfolio()->LoadFailed());
+  EXPECT_TRUE(Portfolio()->List.empty());
+  Portfolio()->List.push_back("x");
+  FinishPortfolio();
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(std::filesystem::read_symlink(file_), "/proc/self/mem");
+  EXPECT_EQ(Entries(), (std::vector<std::filesystem::path>{kPortfolioFileName}));
+}
+
+TEST_F(PortfolioFiles, UnwritableDirectoryIsIgnored) {
+  TPortfolio p;
+  p.Load(dir_ / "missing" / kPortfolioFileName);
+  EXPECT_FALSE(p.LoadFailed());
+  p.List = {"a"};
+  EXPECT_FALSE(p.Save());
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(PortfolioFiles, DefaultPlaceIsTheProgramDirectorySetting) {
+  WriteBytes(file_, "kept\n");
+  const char* old = std::getenv(foundation::kProgramDirVariable);
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv(foundation::kProgramDirVariable, dir_.c_str(), 1);
+  InitPortfolio();
+  EXPECT_EQ(Portfolio()->FileName(), file_);
+  EXPECT_EQ(Portfolio()->List, (std::vector<std::string>{"kept"}));
+  FinishPortfolio();
+  if (old != nullptr) {
+    ::setenv(foundation::kProgramDirVariable, saved.c_str(), 1);
+  } else {
+    ::unsetenv(foundation::kProgramDirVariable);
+  }
+  EXPECT_EQ(ReadBytes(file_), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace natalfit::events

@@ -1,0 +1,44 @@
+// The extension library's three exports.
+#include <cstdint>
+
+#include "platform/extension/extension_interface.h"
+#include "platform/webpack/extension_application.h"
+#include "web/service.h"
+
+namespace {
+
+namespace ext = natalfit::platform::extension;
+
+// Made on the first call into the library, after every static object of the library exists, so
+// it is destroyed before them when the host unloads the library.
+class ServiceLifetime {
+ public:
+  ServiceLifetime() : started_(natalfit::web::StartService()) {}
+  ~ServiceLifetime() { natalfit::web::StopService(); }
+  ServiceLifetime(const ServiceLifetime&) = delete;
+  ServiceLifetime& operator=(const ServiceLifetime&) = delete;
+  bool Started() const { return started_; }
+
+ private:
+  bool started_;
+};
+
+ServiceLifetime& Service() {
+  static ServiceLifetime service;
+  return service;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) bool GetExtensionVersion(ext::VersionInfo* info) {
+  return Service().Started() && natalfit::platform::webpack::FillExtensionVersion(info);
+}
+
+extern "C" __attribute__((visibility("default"))) std::uint32_t HttpExtensionProc(ext::ExtensionControlBlock* block) {
+  Service();
+  return natalfit::platform::webpack::HandleExtensionRequest(block);
+}
+
+extern "C" __attribute__((visibility("default"))) bool TerminateExtension(std::uint32_t flags) {
+  return natalfit::platform::webpack::TerminateExtensionRequest(flags);
+}
