@@ -174,7 +174,7 @@ std::shared_ptr<const ModelImage> ModelFromCache(const std::filesystem::path& pa
   }
 
   auto image = std::make_shared<ModelImage>();
-  LoadModel(key, modelName, image->Net, image->Events);
+  LoadModel(path, modelName, image->Net, image->Events);
   // A file changed while being read is stamped again on the next request and read anew.
   std::array<FileStamp, 2> after;
   if (stamped && StampFiles(key, after) && after == stamps) {

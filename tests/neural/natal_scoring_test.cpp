@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -198,6 +199,33 @@ TEST(ScorerCache, AChangedEventFileIsReadAgain) {
   EXPECT_EQ(scorer.Events.ItemPtr(0)->Title, "Sun in Cancer (natal)");
   EXPECT_LT(ScoreOne(scorer, kAriesBirth), 25.125);
   EXPECT_NEAR(ScoreOne(scorer, kCancerBirth), 37.5, 1e-12);
+}
+
+TEST(ScorerCache, ScorersOnManyThreadsGetTheirOwnCopies) {
+  const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
+  std::vector<std::vector<double>> scores(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < scores.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 20; ++k) {
+        TSingleNeuro scorer(base);
+        const std::vector<PackedBirthRecord> records{t % 2 == 0 ? kAriesBirth : kCancerBirth};
+        scorer.Run(records, foundation::kDefaultSettings);
+        scores[t].push_back(scorer.Results.Get(0));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < scores.size(); ++t) {
+    for (const double score : scores[t]) {
+      if (t % 2 == 0) {
+        EXPECT_NEAR(score, 37.5, 1e-12);
+      } else {
+        EXPECT_GE(score, 25.0);
+        EXPECT_LT(score, 25.125);
+      }
+    }
+  }
 }
 
 TEST(ScorerCache, ARefusedModelIsRefusedEveryTime) {
