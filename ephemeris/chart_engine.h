@@ -6,6 +6,7 @@
 // Angles in degrees, T in Julian centuries from JD 2415020.0 (universal time).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "foundation/chart_record.h"
@@ -16,6 +17,12 @@ namespace natalfit::ephemeris {
 // 40 seconds in Julian centuries. DAY / MotionStep is 2160, so an angle difference over one step
 // times that ratio is a speed in degrees per day.
 inline constexpr double MotionStep = 1.2675235125e-08;
+
+// Masses in solar masses for the direction of the barycentre: the Earth with the Moon in slot 0,
+// Mercury .. Pluto in slots 2..9 (slot 1 is unused). The Sun's own mass counts as 1.
+inline constexpr std::array<double, 10> PlanetMasses = {
+    1.0 / 329390.0,  0.0,           1.0 / 6023650.0, 1.0 / 408523.0, 1.0 / 3098710.0,
+    1.0 / 1047.346,  1.0 / 3498.5,  1.0 / 22869.0,   1.0 / 19314.0,  1.0 / 3000000.0};
 
 // How the moment of a chart is settled before the computation.
 inline constexpr std::uint8_t kDateFromCivil = 0;  // T from the person part's date, packed Time and Zone
@@ -30,7 +37,7 @@ inline constexpr std::uint8_t kTwoInstants = 1;
 // The chart for its moment and place. Callers set the person part and the compute flags first
 // (SetChartPerson, SetComputeFlags) and, for date mode 1, T. Every result field is set after the
 // call, computed or foundation::kUndefined; the second-instant arrays (Lon2, Sidereal2, Draconic2,
-// DeclLon2, Decl2, Phase2) and Speed are undefined. A non-finite moment raises
+// DeclLon2, Decl2, Phase2) and Speed are undefined. A non-finite or undefined moment raises
 // foundation::FloatError; a moment whose calendar year no 32-bit integer holds raises
 // foundation::ConversionError.
 void CalculateChart(foundation::ChartRecord& chart, std::uint8_t date_mode, const foundation::Settings& settings);

@@ -4,20 +4,12 @@
 // first and fill the second-instant arrays after.
 #pragma once
 
-#include <array>
-
 #include "foundation/chart_record.h"
 #include "foundation/settings.h"
 
 namespace natalfit::ephemeris {
 
 class ExternalEphemeris;
-
-// Masses in solar masses for the direction of the barycentre: the Earth with the Moon in slot 0,
-// Mercury .. Pluto in slots 2..9 (slot 1 is unused). The Sun's own mass counts as 1.
-inline constexpr std::array<double, 10> PlanetMasses = {
-    1.0 / 329390.0,  0.0,           1.0 / 6023650.0, 1.0 / 408523.0, 1.0 / 3098710.0,
-    1.0 / 1047.346,  1.0 / 3498.5,  1.0 / 22869.0,   1.0 / 19314.0,  1.0 / 3000000.0};
 
 // Fills chart for chart.T (universal time) and the place of chart.Person, with the settings of the
 // computation it belongs to. Every result field is set: computed, or foundation::kUndefined. The

@@ -121,7 +121,7 @@ int TEvList::LoadFromFile(const std::filesystem::path& fileName, std::string_vie
   // The INI reader raises on a missing file, which is an empty model here; an existing file
   // that cannot be read still raises.
   std::error_code ec;
-  fileExisted = std::filesystem::exists(fileName, ec);
+  fileExisted = std::filesystem::status(fileName, ec).type() != std::filesystem::file_type::not_found;
   std::optional<TSpecIniFile> ini;
   if (fileExisted) ini.emplace(fileName);
   const TSpecIniFile* file = ini ? &*ini : nullptr;

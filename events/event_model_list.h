@@ -73,7 +73,7 @@ class TEvList {
   void GetRequiredObjects(PointSet& first, PointSet& second) const;
 
   // Evaluates every event for one person and returns the weighted sum over the events (the hit
-  // count, or the accumulator in value mode 1, times the weight). args gives the four transit
+  // count in value mode 0, else the accumulator, times the weight). args gives the four transit
   // records, natal samples 2 (the birth chart) and 3 (the later chart), TransitStepDays,
   // EventT, ZoneHours, NoEventDate, the Spares, the settings and the pair series. Natal samples
   // 1 and 4 are extrapolated here from samples 2 and 3, and the natal step is the distance of

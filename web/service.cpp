@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "events/pair_series.h"
+#include "events/portfolio.h"
 #include "platform/webpack/extension_application.h"
 #include "web/main_form.h"
 #include "web/server_controller.h"
@@ -16,6 +17,7 @@ namespace wp = platform::webpack;
 bool StartService() {
   try {
     events::InitPlanetarySeries();
+    events::InitPortfolio();
     wp::StartApplication([] { return std::make_unique<TformMain>(); }, std::make_unique<TIWServerController>());
     return true;
   } catch (const std::exception& e) {
@@ -24,6 +26,9 @@ bool StartService() {
   }
 }
 
-void StopService() { wp::StopApplication(); }
+void StopService() {
+  wp::StopApplication();
+  events::FinishPortfolio();
+}
 
 }  // namespace natalfit::web

@@ -129,6 +129,18 @@ TEST(SolarEclipses, VisibleAnywhereAtHalfTheDisc) {
   }
 }
 
+TEST(SolarEclipses, FinerGridsFromNinetyFivePercent) {
+  // The total eclipse of 2016-03-09: the coarse grid finds no point with 94 % of the disc covered, the
+  // finer one of the 95 % threshold finds one, though that threshold is stricter.
+  Settings s;
+  s.EclipseSearchMode = 1;
+  const double mean = NearestMeanNewMoon(DateToT(2016, 3, 9, 1.9));
+  s.EclipseMinPercent = 94;
+  EXPECT_FALSE(SolarEclipseVisible(mean, 0.0, 0.0, s));
+  s.EclipseMinPercent = 95;
+  EXPECT_TRUE(SolarEclipseVisible(mean, 0.0, 0.0, s));
+}
+
 TEST(SolarEclipses, VisibleAtThePlace) {
   Settings s;
   s.EclipseSearchMode = 0;

@@ -436,5 +436,26 @@ TEST_F(ExpanderTest, ExtrapolatedAspectSamples) {
   EXPECT_EQ(natal_[0].Lon, before.Lon);
 }
 
+TEST_F(ExpanderTest, ExtrapolatedAspectFiltersSeeTheExtrapolatedTransitButTheComputedNatalSample) {
+  // Transit Mercury and natal Venus both move backwards between samples 2 and 3 as given; the
+  // extrapolation by rough daily motions moves every body forwards.
+  transit_[2].Lon[2] = foundation::DoubleToReal48(Real48ToDouble(transit_[1].Lon[2]) - 0.5);
+  natal_[2].Lon[3] = natal_[1].Lon[3] - 0.01;
+  AspectView v{};
+  v.A0 = 1;
+  v.A3 = 0;
+  v.A1 = PointSet{2};
+  v.A4 = PointSet{3};
+  v.A2 = PointSet{1};
+  v.A11.Motion = 1;  // direct
+  v.A44.Motion = 2;  // retrograde
+  for (const std::uint8_t a55 : {std::uint8_t{0}, std::uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(a55));
+    v.A55 = a55;
+    Run(Def(etAspect, v));
+    EXPECT_EQ(seen_.size(), a55 == 1 ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace natalfit::events

@@ -112,6 +112,8 @@ TEST(ExtensionLibrary, LoadsServesAndUnloads) {
 
   EXPECT_TRUE(terminate(ext::kTerminateMustUnload));
   EXPECT_EQ(::dlclose(lib), 0);
+  // The unload writes the portfolio list, present before or not.
+  EXPECT_TRUE(std::filesystem::exists(program_dir / "Portfolio.pdl"));
   std::filesystem::remove_all(program_dir);
 }
 

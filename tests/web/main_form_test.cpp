@@ -346,6 +346,23 @@ TEST_F(FormFixture, CalculateFailuresShowAnAlertAndKeepTheLine) {
   }
 }
 
+TEST(FormCreation, MissingModelShowsAnAlert) {
+  TempDir dir;
+  WriteFixtureAtlas(dir.path());
+  TFormEnvironment env;
+  env.DataDir = dir.path().string() + "/";
+  wp::TApplicationOptions options;
+  options.StartReaper = false;
+  wp::TIWApplication app([env] { return std::make_unique<TformMain>(env); }, std::make_unique<TIWServerController>(),
+                         options);
+  const std::string page = app.Handle({"GET", "", "/", "", ""}).Body;
+  const std::string result =
+      app.Handle({"POST", "", ActionOf(page), "application/x-www-form-urlencoded", "_event=IWButton1"}).Body;
+  EXPECT_NE(result.find("<script>alert(\"The model could not be run.\");</script>"), std::string::npos);
+  EXPECT_NE(result.find(">...</span>"), std::string::npos);
+  EXPECT_EQ(result.find(dir.path().string()), std::string::npos);
+}
+
 TEST(FormCreation, MissingAtlasFailsTheSession) {
   TempDir dir;
   TFormEnvironment env;
