@@ -3,6 +3,7 @@
 // or change them. One object lives for one call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -66,6 +67,18 @@ void GuardedStrength(TEvaluator& ev, Step&& step) {
   }
 }
 
+// The heliocentric triangle of two bodies with the Sun.
+using Vector3 = std::array<double, 3>;
+// (R cos Lat cos Lon, R cos Lat sin Lon, R sin Lat), angles in degrees.
+Vector3 SphericalToVector(double r, double lon, double lat);
+double VectorDistance(const Vector3& p, const Vector3& q);
+// The angle in [0, 360) between bodies a and b (0..9; slot 0 the Earth) of the record, from the
+// triangle's angle at the lower-numbered body: 180 minus it, mirrored (360 minus) when the
+// higher-numbered body lies less than half a circle ahead of the other in heliocentric longitude.
+// Symmetric in a and b.
+// A zero distance or a degenerate triangle raises FloatError.
+double AngleBetweenBodies(int a, int b, const PositionsRecord& positions);
+
 // Decisions, one family per file. Each returns whether the working single event occurs.
 bool EvaluatePlacement(TEvaluator& ev);
 bool EvaluateMotion(TEvaluator& ev);
@@ -81,5 +94,7 @@ bool EvaluateHarmonicCluster(TEvaluator& ev);
 bool EvaluateDignity(TEvaluator& ev);
 bool EvaluateSharedSignHouse(TEvaluator& ev);
 bool EvaluateDegreeRuler(TEvaluator& ev);
+bool EvaluateAngleCombination(TEvaluator& ev);
+bool EvaluateNumericAngle(TEvaluator& ev);
 
 }  // namespace natalfit::events

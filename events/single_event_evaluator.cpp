@@ -29,6 +29,8 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etDignity] = EvaluateDignity;
   d[etSharedSignHouse] = EvaluateSharedSignHouse;
   d[etDegreeRuler] = EvaluateDegreeRuler;
+  d[etAngleCombination] = EvaluateAngleCombination;
+  d[etNumericAngle] = EvaluateNumericAngle;
   return d;
 }
 
