@@ -73,4 +73,15 @@ bool EvaluateSpeedRange(TEvaluator& ev);
 bool EvaluateDifferenceSpeedRange(TEvaluator& ev);
 bool EvaluateLeftRight(TEvaluator& ev);
 
+bool EvaluateAspectFigure(TEvaluator& ev);
+bool EvaluateCalendar(TEvaluator& ev);
+bool EvaluateVoidOfCourse(TEvaluator& ev);
+bool EvaluateMoonNextAspect(TEvaluator& ev);
+bool EvaluatePlanetaryHour(TEvaluator& ev);
+bool EvaluatePairSeries(TEvaluator& ev);
+bool EvaluateBeforeAfter(TEvaluator& ev);
+bool EvaluatePriceBar(TEvaluator& ev);
+bool EvaluatePriceDate(TEvaluator& ev);
+bool EvaluatePriceMonth(TEvaluator& ev);
+
 }  // namespace natalfit::events

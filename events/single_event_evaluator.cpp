@@ -20,6 +20,16 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etSpeedRange] = EvaluateSpeedRange;
   d[etDifferenceSpeedRange] = EvaluateDifferenceSpeedRange;
   d[etLeftRight] = EvaluateLeftRight;
+  d[etAspectFigure] = EvaluateAspectFigure;
+  d[etCalendar] = EvaluateCalendar;
+  d[etVoidOfCourse] = EvaluateVoidOfCourse;
+  d[etMoonNextAspect] = EvaluateMoonNextAspect;
+  d[etPlanetaryHour] = EvaluatePlanetaryHour;
+  d[etPairSeries] = EvaluatePairSeries;
+  d[etPriceBar] = EvaluatePriceBar;
+  d[etPriceDate] = EvaluatePriceDate;
+  d[etPriceMonth] = EvaluatePriceMonth;
+  d[etBeforeAfter] = EvaluateBeforeAfter;
   return d;
 }
 
