@@ -262,6 +262,25 @@ TEST_F(ReturnSearchTest, AnUnusableMomentFindsNothing) {
   }
 }
 
+TEST_F(ReturnSearchTest, ASunThatNeverRisesMeetsNoAngle) {
+  PersonRecord arctic;  // 80 N in the polar night
+  arctic.Year = 2000;
+  arctic.Month = 12;
+  arctic.Day = 21;
+  arctic.Time = 12.0;
+  arctic.Latitude = 80.0;
+  arctic.Longitude = 15.0;
+  natal = NatalChart(arctic);
+  work->ReturnType = rkSunOnAscendant;
+  EXPECT_FALSE(ReturnSearch(*work, *natal, arctic, natal->T + 3 * DAY, kDefaultSettings));
+  EXPECT_EQ(work->ReturnChart.T, kUndefined);
+
+  work->Method = 1;
+  work->Result.ComputeFlags = Flags(PointSet{0});
+  DynamicChart(*work, *natal, arctic, natal->T + 3 * DAY, kDefaultSettings);
+  EXPECT_TRUE(ResultAllUndefined(work->Result));
+}
+
 // ---- dynamic charts ---------------------------------------------------------------------------------
 
 class DynamicChartTest : public ReturnSearchTest {};
