@@ -37,8 +37,6 @@ int ReductionMode(const foundation::Settings& settings) {
   return settings.ApparentPositions == 0 ? kGeometricPlace : kApparentPlace;
 }
 
-double Frac01(double a, double b, double t) { return kTwoPi * FracPositive(a + b * t); }
-
 // Rates of a body in 1e-4 radian per day (longitude, latitude) and 1e-4 AU per day (distance).
 struct Rates {
   double DL = 0.0;
@@ -52,7 +50,7 @@ Rates BodyRates(int body, double t) {
     case 0:
       break;
     case 1: {
-      const double m = Frac01(0.4855407, 415.2014314, t);
+      const double m = Anomaly(0.4855407, 415.2014314, t);
       r.DL = 714.00 + 292.66 * std::cos(m) + 71.96 * std::cos(2 * m) + 18.16 * std::cos(3 * m) +
              4.61 * std::cos(4 * m) + 3.81 * std::sin(2 * m) + 2.43 * std::sin(3 * m) + 1.08 * std::sin(4 * m);
       r.DR = 55.94 * std::sin(m) + 11.36 * std::sin(2 * m) + 2.60 * std::sin(3 * m);
@@ -61,49 +59,49 @@ Rates BodyRates(int body, double t) {
       break;
     }
     case 2: {
-      const double m = Frac01(0.1400197, 162.5494552, t);
+      const double m = Anomaly(0.1400197, 162.5494552, t);
       r.DL = 280.00 + 3.79 * std::cos(m);
       r.DR = 1.37 * std::sin(m);
       r.DB = 9.54 * std::cos(m) - 13.57 * std::sin(m);
       break;
     }
     case 4: {
-      const double m = Frac01(0.0538553, 53.1662736, t);
+      const double m = Anomaly(0.0538553, 53.1662736, t);
       r.DL = 91.50 + 17.07 * std::cos(m) + 2.03 * std::cos(2 * m);
       r.DR = 12.98 * std::sin(m) + 1.21 * std::cos(2 * m);
       r.DB = 0.83 * std::cos(m) + 2.80 * std::sin(m);
       break;
     }
     case 5: {
-      const double m = Frac01(0.0565314, 8.4302963, t);
+      const double m = Anomaly(0.0565314, 8.4302963, t);
       r.DL = 14.50 + 1.41 * std::cos(m);
       r.DR = 3.66 * std::sin(m);
       r.DB = 0.33 * std::sin(m);
       break;
     }
     case 6: {
-      const double m = Frac01(0.8829867, 3.3947688, t);
+      const double m = Anomaly(0.8829867, 3.3947688, t);
       r.DL = 5.84 + 0.65 * std::cos(m);
       r.DR = 3.09 * std::sin(m);
       r.DB = 0.24 * std::cos(m);
       break;
     }
     case 7: {
-      const double m = Frac01(0.3967117, 1.1902849, t);
+      const double m = Anomaly(0.3967117, 1.1902849, t);
       r.DL = 2.05 + 0.19 * std::cos(m);
       r.DR = 1.86 * std::sin(m);
       r.DB = -0.03 * std::sin(m);
       break;
     }
     case 8: {
-      const double m = Frac01(0.7214906, 0.6068526, t);
+      const double m = Anomaly(0.7214906, 0.6068526, t);
       r.DL = 1.04 + 0.02 * std::cos(m);
       r.DR = 0.27 * std::sin(m);
       r.DB = 0.03 * std::sin(m);
       break;
     }
     case 9: {
-      const double m = Frac01(0.0385795, 0.4026667, t);
+      const double m = Anomaly(0.0385795, 0.4026667, t);
       r.DL = 0.69 + 0.34 * std::cos(m) + 0.12 * std::cos(2 * m) + 0.05 * std::cos(3 * m);
       r.DR = 6.66 * std::sin(m) + 1.64 * std::sin(2 * m);
       r.DB = -0.08 * std::cos(m) - 0.17 * std::sin(m) - 0.09 * std::sin(2 * m);
@@ -122,7 +120,7 @@ constexpr std::array<int, 8> kReductionBody = {1, 2, 4, 5, 6, 7, 8, 9};
 
 GeocentricVector GeocentricPosition(int body, int mode, double t, double LP, double BP, double RP, double LS,
                                     double BS, double RS) {
-  const double ms = Frac01(0.9931266, 99.9973604, t);
+  const double ms = Anomaly(0.9931266, 99.9973604, t);
   const double dls = 172.00 + 5.75 * std::sin(ms);
   const double drs = 2.87 * std::cos(ms);
   const double dbs = 0.0;

@@ -16,8 +16,6 @@ static_assert(TermsFitLayout(kMarsLayout));
 
 namespace {
 
-double Anomaly(double a, double b, double t) { return kTwoPi * FracPositive(a + b * t); }
-
 double Wave(double a, double b, double t) { return std::sin(kTwoPi * (a + b * t)); }
 
 }  // namespace

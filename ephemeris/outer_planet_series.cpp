@@ -19,8 +19,6 @@ static_assert(TermsFitLayout(kNeptuneLayout));
 
 namespace {
 
-double Anomaly(double a, double b, double t) { return kTwoPi * FracPositive(a + b * t); }
-
 constexpr bool PlutoTermsFit(std::span<const PlutoTerm> rows) {
   for (const PlutoTerm& r : rows) {
     if (r.I1 < kPlutoOwnLowest || r.I1 > kPlutoOwnHighest || r.I < kPlutoGroupLowest || r.I > kPlutoGroupHighest) {

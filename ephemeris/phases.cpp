@@ -21,8 +21,8 @@ int PhaseOfBody(std::uint8_t body, double& angle, double /*t*/, double lon, doub
     if (lon == kUndefined || sun_lon == kUndefined) return -1;
     phase = lon - sun_lon;
   } else if (body >= foundation::obMercury && body <= foundation::obPluto) {
-    if (helio_lon == kUndefined || helio_lat == kUndefined || helio_dist == kUndefined ||
-        earth_helio_lon == kUndefined || earth_dist == kUndefined) {
+    if (helio_lon == kUndefined || helio_dist == kUndefined || earth_helio_lon == kUndefined ||
+        earth_dist == kUndefined) {
       return -1;
     }
     // (l1, r1) is the body nearer the Sun; r the planet's distance projected on the ecliptic.

@@ -12,8 +12,8 @@ namespace natalfit::ephemeris {
 
 // The phase number 1..8 of body 1..9, with the angle in [0, 360) in `angle`; -1 with the angle
 // foundation::kUndefined when a needed value is undefined or the body is none of 1..9. t is not used.
-// A planet needs its heliocentric longitude, latitude and distance and the Earth's heliocentric
-// longitude and distance; the Moon needs its longitude and the Sun's. A zero Earth-planet distance
+// A planet needs its heliocentric longitude and distance and the Earth's heliocentric longitude
+// and distance (its latitude is not tested); the Moon needs its longitude and the Sun's. A zero Earth-planet distance
 // raises foundation::FloatError.
 int PhaseOfBody(std::uint8_t body, double& angle, double t, double lon, double helio_lon, double helio_lat,
                 double helio_dist, double sun_lon, double earth_helio_lon, double earth_dist);

@@ -13,12 +13,6 @@ namespace natalfit::ephemeris {
 
 static_assert(TermsFitLayout(kSunLayout));
 
-namespace {
-
-double Anomaly(double a, double b, double t) { return kTwoPi * FracPositive(a + b * t); }
-
-}  // namespace
-
 EclipticPolar SunPosition(double t) {
   const double m2 = Anomaly(0.1387306, 162.5485917, t);
   const double m3 = Anomaly(0.9931266, 99.9973604, t);

@@ -18,6 +18,9 @@ double CosDeg(double x);
 // X - Trunc(X), plus 1 when that is negative: the fraction in [0, 1) of a count of revolutions.
 double FracPositive(double x);
 
+// 2 pi FracPositive(a + b t): an anomaly in radians from its revolutions a at t = 0 and b per century.
+inline double Anomaly(double a, double b, double t) { return kTwoPi * FracPositive(a + b * t); }
+
 // Cosine and sine of the sum of two angles from the cosines and sines of both.
 struct CosSin {
   double c;

@@ -23,7 +23,8 @@ namespace natalfit::events {
 struct Text14 {
   std::uint8_t Length = 0;
   char Chars[14] = {};
-  std::string_view View() const { return {Chars, Length}; }
+  // The length byte is data like any other: never read past the characters it counts.
+  std::string_view View() const { return {Chars, std::min<std::size_t>(Length, sizeof Chars)}; }
   static Text14 From(std::string_view s) {
     Text14 t;
     t.Length = static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), 14));

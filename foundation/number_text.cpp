@@ -27,15 +27,17 @@ std::string_view DropTrailingBlanks(std::string_view s) {
 
 int Position(std::size_t index) { return static_cast<int>(index) + 1; }
 
+// Moves i past leading blanks and an optional '+' or '-'; true when the sign was '-'.
+bool SkipBlanksAndSign(std::string_view s, std::size_t& i) {
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) return s[i++] == '-';
+  return false;
+}
+
 // Reads a real with '.' as the decimal point from the whole of s (trailing blanks already gone).
 bool ParseReal(std::string_view s, double& v) {
   std::size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
-  }
+  const bool negative = SkipBlanksAndSign(s, i);
   const std::size_t number_start = i;
   std::size_t int_digits = 0;
   std::size_t significant_int_digits = 0;
@@ -116,12 +118,7 @@ bool ParseReal(std::string_view s, double& v) {
 bool StrToLongTrimmed(std::string_view s, std::int32_t& v) {
   s = DropTrailingBlanks(CutToShort(s));
   std::size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
-  }
+  const bool negative = SkipBlanksAndSign(s, i);
   int base = 10;
   if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
     base = 16;

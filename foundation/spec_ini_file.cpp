@@ -20,15 +20,9 @@ constexpr CharSet kListDelimiters = ListDelimiters();
 
 // Calls f(word) for each word of s in order, until f returns false.
 template <typename F>
-void ForEachWord(std::string_view s, F f) {
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    while (pos < s.size() && kListDelimiters.Contains(s[pos])) ++pos;
-    if (pos == s.size()) return;
-    const std::size_t start = pos;
-    while (pos < s.size() && !kListDelimiters.Contains(s[pos])) ++pos;
-    if (!f(s.substr(start, pos - start))) return;
-  }
+void ForEachListWord(std::string_view s, F f) {
+  ForEachWord(s, kListDelimiters,
+              [&](int, std::size_t start, std::size_t length) { return f(s.substr(start, length)); });
 }
 
 }  // namespace
@@ -39,7 +33,7 @@ void TSpecIniFile::ReadIntegers(std::string_view section, std::string_view ident
   for (std::size_t i = 0; i < n; ++i) values[i] = def[i];
   const std::string_view text = FindValue(section, ident).value_or(std::string_view{});
   std::size_t i = 0;
-  ForEachWord(text, [&](std::string_view word) {
+  ForEachListWord(text, [&](std::string_view word) {
     if (i >= n) return false;
     std::int32_t v = 0;
     values[i] = StrToLongTrimmed(word, v) ? v : def[i];
@@ -55,7 +49,7 @@ void TSpecIniFile::ReadByteSet(std::string_view section, std::string_view ident,
     return;
   }
   value = PointSet{};
-  ForEachWord(text, [&](std::string_view word) {
+  ForEachListWord(text, [&](std::string_view word) {
     std::int32_t v = 0;
     if (StrToLongTrimmed(word, v) && v >= 0 && v <= PointSet::kMaxMember) value.Include(v);
     return true;

@@ -4,23 +4,6 @@
 #include <vector>
 
 namespace natalfit::foundation {
-namespace {
-
-// Walks the words of s; calls visit(index from 1, start offset, length) until it returns false.
-template <typename Visit>
-void ForEachWord(std::string_view s, const CharSet& delims, Visit visit) {
-  std::size_t i = 0;
-  int index = 0;
-  while (i < s.size()) {
-    while (i < s.size() && delims.Contains(s[i])) ++i;
-    if (i == s.size()) return;
-    const std::size_t start = i;
-    while (i < s.size() && !delims.Contains(s[i])) ++i;
-    if (!visit(++index, start, i - start)) return;
-  }
-}
-
-}  // namespace
 
 int CountWords(std::string_view s, const CharSet& delims) {
   int count = 0;

@@ -115,16 +115,16 @@ test('a visitor picks a town, presses "Calculate!" and reads the fitness line', 
     await dialog.dismiss();
   });
 
-  const before = new Date();
+  const openedFrom = new Date();
   await page.goto(baseUrl);
-  const after = new Date();
+  const openedTo = new Date();
   for (const heading of ['To calculate how your natal charts fits the', 'the natal charts of 330 full time astrologers',
     'fill out this form and click "Calculate"']) {
     assert.ok(await page.getByText(heading).isVisible(), heading);
   }
 
   // Today's date (of the server, which runs in this machine's zone).
-  const today = [before, after].map((d) => `${d.getFullYear()}-${MONTHS[d.getMonth()]}-${d.getDate()}`);
+  const today = [openedFrom, openedTo].map((d) => `${d.getFullYear()}-${MONTHS[d.getMonth()]}-${d.getDate()}`);
   const shown = `${await editValue(page, 'IWEdit4')}-${await selectedLabel(page, 'IWComboBox1')}-${await editValue(page, 'IWEdit2')}`;
   assert.ok(today.includes(shown), `the date shown is ${shown}, expected ${today[0]}`);
   assert.deepEqual(

@@ -35,6 +35,10 @@ TEST(Phases, MoonElongation) {
   EXPECT_EQ(angle, kUndefined);
   EXPECT_EQ(PhaseOfBody(0, angle, 0.0, 10.0, 10.0, 0, 1, 10.0, 0, 1), -1);
   EXPECT_EQ(PhaseOfBody(10, angle, 0.0, 10.0, 10.0, 0, 1, 10.0, 0, 1), -1);
+  // A planet's phase needs its heliocentric longitude and distance and the Earth's; its latitude is
+  // taken as it stands.
+  EXPECT_EQ(PhaseOfBody(5, angle, 0.0, 0.0, 180.0, kUndefined, 5.2, 0.0, 0.0, 1.0), 5);
+  EXPECT_NEAR(angle, 180.0, 1e-9);  // degrees: the planet at conjunction whatever its distance
 }
 
 // Earth at heliocentric longitude 0 and 1 AU; the planets placed by their heliocentric coordinates.

@@ -194,6 +194,11 @@ TEST(EvaluatorGuard, AFaultInsideTheGuardZeroesTheStrengthOnly) {
     ev.Out.Strength = foundation::CheckedDiv(1.0, 0.0);
   });
   EXPECT_EQ(out.Strength, 0);
+  GuardedStrength(ev, [&] {
+    ev.Out.Strength = 4;
+    ev.Out.Strength = foundation::Round(1e300);
+  });
+  EXPECT_EQ(out.Strength, 0);
   GuardedStrength(ev, [&] { ev.Out.Strength = 0.75; });
   EXPECT_EQ(out.Strength, 0.75);
 }

@@ -346,3 +346,15 @@ TEST(SingleEventsList, AddUniqueRejectsEquals) {
 
 }  // namespace
 }  // namespace natalfit::events
+
+namespace natalfit::events {
+namespace {
+
+TEST(Text14, AGarbageLengthByteNeverReadsPastTheCharacters) {
+  Text14 t = Text14::From("ABCDEFGHIJKLMN");
+  t.Length = 200;
+  EXPECT_EQ(t.View(), "ABCDEFGHIJKLMN");
+}
+
+}  // namespace
+}  // namespace natalfit::events
