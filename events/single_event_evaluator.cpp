@@ -20,6 +20,15 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etSpeedRange] = EvaluateSpeedRange;
   d[etDifferenceSpeedRange] = EvaluateDifferenceSpeedRange;
   d[etLeftRight] = EvaluateLeftRight;
+  d[etNextBodyAhead] = EvaluateNextBodyAhead;
+  d[etIntercepted] = EvaluateIntercepted;
+  d[etSignRuler] = EvaluateSignRuler;
+  d[etHouseRuler] = EvaluateHouseRuler;
+  d[etRelation] = EvaluateRelation;
+  d[etHarmonicCluster] = EvaluateHarmonicCluster;
+  d[etDignity] = EvaluateDignity;
+  d[etSharedSignHouse] = EvaluateSharedSignHouse;
+  d[etDegreeRuler] = EvaluateDegreeRuler;
   return d;
 }
 
