@@ -72,6 +72,15 @@ bool EvaluateMotion(TEvaluator& ev);
 bool EvaluateSpeedRange(TEvaluator& ev);
 bool EvaluateDifferenceSpeedRange(TEvaluator& ev);
 bool EvaluateLeftRight(TEvaluator& ev);
+bool EvaluateNextBodyAhead(TEvaluator& ev);
+bool EvaluateIntercepted(TEvaluator& ev);
+bool EvaluateSignRuler(TEvaluator& ev);
+bool EvaluateHouseRuler(TEvaluator& ev);
+bool EvaluateRelation(TEvaluator& ev);
+bool EvaluateHarmonicCluster(TEvaluator& ev);
+bool EvaluateDignity(TEvaluator& ev);
+bool EvaluateSharedSignHouse(TEvaluator& ev);
+bool EvaluateDegreeRuler(TEvaluator& ev);
 
 bool EvaluateAspectFigure(TEvaluator& ev);
 bool EvaluateCalendar(TEvaluator& ev);

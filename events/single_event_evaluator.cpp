@@ -30,6 +30,15 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etPriceDate] = EvaluatePriceDate;
   d[etPriceMonth] = EvaluatePriceMonth;
   d[etBeforeAfter] = EvaluateBeforeAfter;
+  d[etNextBodyAhead] = EvaluateNextBodyAhead;
+  d[etIntercepted] = EvaluateIntercepted;
+  d[etSignRuler] = EvaluateSignRuler;
+  d[etHouseRuler] = EvaluateHouseRuler;
+  d[etRelation] = EvaluateRelation;
+  d[etHarmonicCluster] = EvaluateHarmonicCluster;
+  d[etDignity] = EvaluateDignity;
+  d[etSharedSignHouse] = EvaluateSharedSignHouse;
+  d[etDegreeRuler] = EvaluateDegreeRuler;
   return d;
 }
 
