@@ -383,6 +383,8 @@ TEST(PairSeriesEvent, FunctionsOfTheSeriesValue) {
     EXPECT_EQ(s.Evaluate(c.event, out), c.occurs) << c.name;
     EXPECT_NEAR(static_cast<double>(out.Strength), static_cast<double>(c.strength), 1e-12) << c.name;
   }
+  // A product beyond the doubles is a floating-point fault, not caught in this type.
+  EXPECT_THROW(s.Evaluate(PairSeries(0, 4, 5, 1e308, 0)), foundation::FloatError);
   // Outside the series, or without an event date: no value.
   for (const double t : {MetricsEpoch - DAY, kUndefined}) {
     s.Args.EventT = t;
