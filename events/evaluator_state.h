@@ -72,6 +72,8 @@ bool EvaluateMotion(TEvaluator& ev);
 bool EvaluateSpeedRange(TEvaluator& ev);
 bool EvaluateDifferenceSpeedRange(TEvaluator& ev);
 bool EvaluateLeftRight(TEvaluator& ev);
+bool EvaluateBetween(TEvaluator& ev);
+bool EvaluateSeparation(TEvaluator& ev);
 bool EvaluateNextBodyAhead(TEvaluator& ev);
 bool EvaluateIntercepted(TEvaluator& ev);
 bool EvaluateSignRuler(TEvaluator& ev);

@@ -20,6 +20,8 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etSpeedRange] = EvaluateSpeedRange;
   d[etDifferenceSpeedRange] = EvaluateDifferenceSpeedRange;
   d[etLeftRight] = EvaluateLeftRight;
+  d[etBetween] = EvaluateBetween;
+  d[etSeparation] = EvaluateSeparation;
   d[etAspectFigure] = EvaluateAspectFigure;
   d[etCalendar] = EvaluateCalendar;
   d[etVoidOfCourse] = EvaluateVoidOfCourse;
