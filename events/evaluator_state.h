@@ -72,5 +72,11 @@ bool EvaluateMotion(TEvaluator& ev);
 bool EvaluateSpeedRange(TEvaluator& ev);
 bool EvaluateDifferenceSpeedRange(TEvaluator& ev);
 bool EvaluateLeftRight(TEvaluator& ev);
+bool EvaluateDegreeWindow(TEvaluator& ev);
+bool EvaluatePhaseSector(TEvaluator& ev);
+bool EvaluateOrbitalPoint(TEvaluator& ev);
+bool EvaluateNumericIndicator(TEvaluator& ev);
+bool EvaluateCycle(TEvaluator& ev);
+bool EvaluateUserWave(TEvaluator& ev);
 
 }  // namespace natalfit::events

@@ -20,6 +20,12 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etSpeedRange] = EvaluateSpeedRange;
   d[etDifferenceSpeedRange] = EvaluateDifferenceSpeedRange;
   d[etLeftRight] = EvaluateLeftRight;
+  d[etDegreeWindow] = EvaluateDegreeWindow;
+  d[etPhaseSector] = EvaluatePhaseSector;
+  d[etOrbitalPoint] = EvaluateOrbitalPoint;
+  d[etNumericIndicator] = EvaluateNumericIndicator;
+  d[etCycle] = EvaluateCycle;
+  d[etUserWave] = EvaluateUserWave;
   return d;
 }
 
