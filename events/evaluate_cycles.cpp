@@ -296,6 +296,7 @@ bool EvaluateOrbitalPoint(TEvaluator& ev) {
     const foundation::Settings& settings = ev.Args.Config();
     const auto r = [&](double t) { return ephemeris::LuminaryDistance(1, t, settings); };
     double w = 1;
+    // A fit through collinear distances has no moment to refine from.
     for (int pass = 0; pass < 5 && e != kUndefined; ++pass, w /= 2) {
       const double a = e - w * DAY;
       const double c = e + w * DAY;
