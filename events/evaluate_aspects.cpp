@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "ephemeris/chart_helpers.h"
@@ -248,8 +249,8 @@ bool EvaluateExtraBodyAspect(TEvaluator& ev, const ephemeris::ExternalEphemeris&
   const double m1 = ev.SampleT(side, 0);
   const double m2 = ev.SampleT(side, 1);
   // The number is a 32-bit model value: the sum is formed wide so that no value overflows it.
-  const long long body = static_cast<long long>(f.ATA2) + ExtraBodyOffset;
-  if (body > INT32_MAX || body < INT32_MIN) return false;
+  const std::int64_t body = static_cast<std::int64_t>(f.ATA2) + ExtraBodyOffset;
+  if (body > std::numeric_limits<int>::max()) return false;
   std::array<double, 2> x{};
   const std::array<double, 2> moments = {m1, m2};
   for (std::size_t j = 0; j < 2; ++j) {

@@ -409,6 +409,7 @@ TEST(ExtraBodyAspect, AgainstAFakeLibrary) {
       {"change not reached", 1, 7, 0, {190.6, 190.2}, false, false, 0, 0},
       {"body 0 asks nothing", 0, 0, 0, {190.4, 190.6}, false, false, 0, 0},
       {"request fails", 0, 7, 0, {190.4, 190.6}, true, false, 0, 0},
+      {"a number beyond the library's body numbers", 0, 2147480000, 0, {190.4, 190.6}, false, false, 0, 0},
       // The library gives 0 for a longitude it does not have: the longitude stays undefined.
       {"no longitude at the second moment", 0, 7, 0, {190.4, 0.0}, false, false, 0, 0},
   };
