@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "ephemeris/astronomical_kernel.h"
@@ -144,7 +145,15 @@ EclipticPoint TopocentricPlaces::At(const Row& row, const Column& column) const 
 double MeanNewMoon(std::int64_t k, double T) {
   double k0 = 12.3685 * T / (365.2558 * DAY);
   if (k0 < 0.0) k0 -= 1.0;
-  const std::int64_t index = foundation::Trunc64(k0) + 1 + k;
+  // Trunc64 gives at most 2^63 - 1024 (the largest double below 2^63), so adding 1 fits; the
+  // offset k may not.
+  const std::int64_t next = foundation::Trunc64(k0) + 1;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  if ((k > 0 && next > kMax - k) || (k < 0 && next < kMin - k)) {
+    throw foundation::ConversionError("lunation index out of integer range");
+  }
+  const std::int64_t index = next + k;
   const double n = static_cast<double>(index);
   const double tau = n / 1236.85;
   const double tau2 = tau * tau;

@@ -72,5 +72,31 @@ bool EvaluateMotion(TEvaluator& ev);
 bool EvaluateSpeedRange(TEvaluator& ev);
 bool EvaluateDifferenceSpeedRange(TEvaluator& ev);
 bool EvaluateLeftRight(TEvaluator& ev);
+bool EvaluateDegreeWindow(TEvaluator& ev);
+bool EvaluatePhaseSector(TEvaluator& ev);
+bool EvaluateOrbitalPoint(TEvaluator& ev);
+bool EvaluateNumericIndicator(TEvaluator& ev);
+bool EvaluateCycle(TEvaluator& ev);
+bool EvaluateUserWave(TEvaluator& ev);
+bool EvaluateNextBodyAhead(TEvaluator& ev);
+bool EvaluateIntercepted(TEvaluator& ev);
+bool EvaluateSignRuler(TEvaluator& ev);
+bool EvaluateHouseRuler(TEvaluator& ev);
+bool EvaluateRelation(TEvaluator& ev);
+bool EvaluateHarmonicCluster(TEvaluator& ev);
+bool EvaluateDignity(TEvaluator& ev);
+bool EvaluateSharedSignHouse(TEvaluator& ev);
+bool EvaluateDegreeRuler(TEvaluator& ev);
+
+bool EvaluateAspectFigure(TEvaluator& ev);
+bool EvaluateCalendar(TEvaluator& ev);
+bool EvaluateVoidOfCourse(TEvaluator& ev);
+bool EvaluateMoonNextAspect(TEvaluator& ev);
+bool EvaluatePlanetaryHour(TEvaluator& ev);
+bool EvaluatePairSeries(TEvaluator& ev);
+bool EvaluateBeforeAfter(TEvaluator& ev);
+bool EvaluatePriceBar(TEvaluator& ev);
+bool EvaluatePriceDate(TEvaluator& ev);
+bool EvaluatePriceMonth(TEvaluator& ev);
 
 }  // namespace natalfit::events

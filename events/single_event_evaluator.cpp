@@ -20,6 +20,31 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etSpeedRange] = EvaluateSpeedRange;
   d[etDifferenceSpeedRange] = EvaluateDifferenceSpeedRange;
   d[etLeftRight] = EvaluateLeftRight;
+  d[etDegreeWindow] = EvaluateDegreeWindow;
+  d[etPhaseSector] = EvaluatePhaseSector;
+  d[etOrbitalPoint] = EvaluateOrbitalPoint;
+  d[etNumericIndicator] = EvaluateNumericIndicator;
+  d[etCycle] = EvaluateCycle;
+  d[etUserWave] = EvaluateUserWave;
+  d[etAspectFigure] = EvaluateAspectFigure;
+  d[etCalendar] = EvaluateCalendar;
+  d[etVoidOfCourse] = EvaluateVoidOfCourse;
+  d[etMoonNextAspect] = EvaluateMoonNextAspect;
+  d[etPlanetaryHour] = EvaluatePlanetaryHour;
+  d[etPairSeries] = EvaluatePairSeries;
+  d[etPriceBar] = EvaluatePriceBar;
+  d[etPriceDate] = EvaluatePriceDate;
+  d[etPriceMonth] = EvaluatePriceMonth;
+  d[etBeforeAfter] = EvaluateBeforeAfter;
+  d[etNextBodyAhead] = EvaluateNextBodyAhead;
+  d[etIntercepted] = EvaluateIntercepted;
+  d[etSignRuler] = EvaluateSignRuler;
+  d[etHouseRuler] = EvaluateHouseRuler;
+  d[etRelation] = EvaluateRelation;
+  d[etHarmonicCluster] = EvaluateHarmonicCluster;
+  d[etDignity] = EvaluateDignity;
+  d[etSharedSignHouse] = EvaluateSharedSignHouse;
+  d[etDegreeRuler] = EvaluateDegreeRuler;
   return d;
 }
 

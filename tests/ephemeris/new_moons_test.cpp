@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "ephemeris/astronomical_kernel.h"
 #include "ephemeris/body_positions.h"
@@ -83,6 +84,18 @@ TEST(NewMoons, NegativeTKeepsCountingWithoutAGap) {
   EXPECT_NEAR((after - before) / DAY, 29.53, 0.5);  // days
   const double t = DateToT(1850, 6, 1, 0.0);
   EXPECT_NEAR((MeanNewMoon(0, t) - MeanNewMoon(-1, t)) / DAY, 29.53, 0.5);  // days
+}
+
+TEST(NewMoons, LunationIndexBeyondSixtyFourBitsRaises) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  EXPECT_THROW(MeanNewMoon(kMax, 1.0), foundation::ConversionError);
+  EXPECT_THROW(MeanNewMoon(kMin, -1.0), foundation::ConversionError);
+  // A moment whose own lunation count is the most negative 64-bit integer: the offsets before it
+  // have no index.
+  const double t = -std::ldexp(1.0, 63) / (12.3685 / (365.2558 * DAY));
+  EXPECT_THROW(MeanNewMoon(-2, t), foundation::ConversionError);
+  EXPECT_THROW(PrenatalNewMoon(t, Settings{}), foundation::ConversionError);
 }
 
 TEST(NewMoons, FarPastGivesARealNewMoonOrNone) {
