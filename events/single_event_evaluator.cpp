@@ -20,6 +20,9 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etSpeedRange] = EvaluateSpeedRange;
   d[etDifferenceSpeedRange] = EvaluateDifferenceSpeedRange;
   d[etLeftRight] = EvaluateLeftRight;
+  d[etAspect] = EvaluateAspect;
+  d[etCompositePoint] = EvaluateCompositePointAspect;
+  d[etExtraBodyAspect] = EvaluateExtraBodyAspect;
   d[etDegreeWindow] = EvaluateDegreeWindow;
   d[etPhaseSector] = EvaluatePhaseSector;
   d[etOrbitalPoint] = EvaluateOrbitalPoint;
