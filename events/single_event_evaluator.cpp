@@ -22,6 +22,15 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etLeftRight] = EvaluateLeftRight;
   d[etBetween] = EvaluateBetween;
   d[etSeparation] = EvaluateSeparation;
+  d[etAspect] = EvaluateAspect;
+  d[etCompositePoint] = EvaluateCompositePointAspect;
+  d[etExtraBodyAspect] = EvaluateExtraBodyAspect;
+  d[etDegreeWindow] = EvaluateDegreeWindow;
+  d[etPhaseSector] = EvaluatePhaseSector;
+  d[etOrbitalPoint] = EvaluateOrbitalPoint;
+  d[etNumericIndicator] = EvaluateNumericIndicator;
+  d[etCycle] = EvaluateCycle;
+  d[etUserWave] = EvaluateUserWave;
   d[etAspectFigure] = EvaluateAspectFigure;
   d[etCalendar] = EvaluateCalendar;
   d[etVoidOfCourse] = EvaluateVoidOfCourse;
