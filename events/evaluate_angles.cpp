@@ -66,19 +66,6 @@ namespace {
 
 using Triple = std::array<double, 3>;
 
-// TEMPORARY until the shared aspect helpers land.
-std::optional<std::array<double, 3>> ObjectSamples(const TEvaluator& ev, std::uint8_t side, std::uint8_t kind,
-                                                   int obj, bool hold) {
-  if (side > 1) return std::nullopt;
-  std::array<double, 3> x{};
-  for (int k = 1; k <= 3; ++k) {
-    const std::optional<double> v = ev.Value(side, hold && side == 0 ? 2 : k, kind, obj);
-    if (!v) return std::nullopt;
-    x[static_cast<std::size_t>(k - 1)] = *v;
-  }
-  return x;
-}
-
 // 1 applying when the deviation shrank from the first to the second sample, else 2; a mask of 1
 // or 2 keeps only its own bit, 0 and 3 take either.
 bool MotionHolds(SeAngleCombination& out, std::uint8_t mask, double before, double now) {

@@ -12,6 +12,10 @@
 #include "events/single_event_evaluator.h"
 #include "foundation/numeric.h"
 
+namespace natalfit::ephemeris {
+class ExternalEphemeris;
+}
+
 namespace natalfit::events {
 
 class TEvaluator {
@@ -67,6 +71,44 @@ void GuardedStrength(TEvaluator& ev, Step&& step) {
   }
 }
 
+// Shared by the aspect-like types (aspects, midpoints, separations, angle combinations).
+
+// The wide orb of a change test with harmonic 1, and the end-point limit of the space-angle scans.
+inline constexpr double CrossingOrbLimit = 17.0;
+// The wide orb of a change test with any other harmonic.
+inline constexpr double kWideOrbOtherHarmonics = 120.0;
+// The least orb that admits the samples of an aspect's state test.
+inline constexpr double kStateAdmissionOrb = 5.0;
+// Added to an extra body's number to form the body number asked of the external ephemeris.
+inline constexpr int ExtraBodyOffset = 10000;
+
+// CrossingOrbLimit for harmonic 1, kWideOrbOtherHarmonics otherwise.
+double ChangeTestOrb(std::uint8_t harmonic);
+
+// A natal object (side 0) stands still at its birth value against a transit object (side 1)
+// when the person has an event date.
+bool NatalHeldStill(const TEvaluator& ev, std::uint8_t side, std::uint8_t otherSide);
+
+// Values of obj in the kind at samples 1..3 of its side; with `hold` (side 0 only) all three are
+// natal sample 2's value. None when any sample has no value, or for a side other than 0 and 1.
+std::optional<std::array<double, 3>> ObjectSamples(const TEvaluator& ev, std::uint8_t side, std::uint8_t kind,
+                                                   int obj, bool hold);
+
+// FindAspect on the one-member set of the row: the row when the moving value m stands within
+// orb of the row's aspect to the reference r, else 0.
+std::uint8_t FindAspectRow(int row, double orb, double m, double r);
+
+// The change test of the aspect types between two consecutive samples (m0, r0) and (m1, r1):
+// both admitted to the row within the harmonic's wide orb, the signed orbs D0 and D1 of opposite
+// signs, and the two values in the same order at both samples (always so for rows 1 and 5).
+struct AspectCrossing {
+  bool Happened = false;
+  std::uint8_t Row = 0;  // the row admitted at both samples, 0 when not
+  double D0 = 0;
+  double D1 = 0;
+};
+AspectCrossing FindAspectCrossing(int row, double wideOrb, double m0, double r0, double m1, double r1);
+
 // The heliocentric triangle of two bodies with the Sun.
 using Vector3 = std::array<double, 3>;
 // (R cos Lat cos Lon, R cos Lat sin Lon, R sin Lat), angles in degrees.
@@ -85,6 +127,19 @@ bool EvaluateMotion(TEvaluator& ev);
 bool EvaluateSpeedRange(TEvaluator& ev);
 bool EvaluateDifferenceSpeedRange(TEvaluator& ev);
 bool EvaluateLeftRight(TEvaluator& ev);
+bool EvaluateBetween(TEvaluator& ev);
+bool EvaluateSeparation(TEvaluator& ev);
+bool EvaluateAspect(TEvaluator& ev);
+bool EvaluateCompositePointAspect(TEvaluator& ev);
+bool EvaluateExtraBodyAspect(TEvaluator& ev);
+// The same against the given external ephemeris (the process's has no library).
+bool EvaluateExtraBodyAspect(TEvaluator& ev, const ephemeris::ExternalEphemeris& ephemeris);
+bool EvaluateDegreeWindow(TEvaluator& ev);
+bool EvaluatePhaseSector(TEvaluator& ev);
+bool EvaluateOrbitalPoint(TEvaluator& ev);
+bool EvaluateNumericIndicator(TEvaluator& ev);
+bool EvaluateCycle(TEvaluator& ev);
+bool EvaluateUserWave(TEvaluator& ev);
 bool EvaluateNextBodyAhead(TEvaluator& ev);
 bool EvaluateIntercepted(TEvaluator& ev);
 bool EvaluateSignRuler(TEvaluator& ev);
@@ -96,5 +151,16 @@ bool EvaluateSharedSignHouse(TEvaluator& ev);
 bool EvaluateDegreeRuler(TEvaluator& ev);
 bool EvaluateAngleCombination(TEvaluator& ev);
 bool EvaluateNumericAngle(TEvaluator& ev);
+
+bool EvaluateAspectFigure(TEvaluator& ev);
+bool EvaluateCalendar(TEvaluator& ev);
+bool EvaluateVoidOfCourse(TEvaluator& ev);
+bool EvaluateMoonNextAspect(TEvaluator& ev);
+bool EvaluatePlanetaryHour(TEvaluator& ev);
+bool EvaluatePairSeries(TEvaluator& ev);
+bool EvaluateBeforeAfter(TEvaluator& ev);
+bool EvaluatePriceBar(TEvaluator& ev);
+bool EvaluatePriceDate(TEvaluator& ev);
+bool EvaluatePriceMonth(TEvaluator& ev);
 
 }  // namespace natalfit::events

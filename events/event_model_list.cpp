@@ -27,8 +27,11 @@ class OptionsReader {
   std::int32_t Integer(std::string_view key, std::int32_t def) const {
     return ini_ != nullptr ? ini_->ReadInteger(section_, key, def) : def;
   }
-  std::string String(std::string_view key) const {
-    return ini_ != nullptr ? std::string(foundation::CutToShort(ini_->ReadString(section_, key, ""))) : std::string();
+  // The group strings keep at most 255 characters; the header is kept whole.
+  std::string String(std::string_view key, bool cut = true) const {
+    if (ini_ == nullptr) return std::string();
+    std::string text = ini_->ReadString(section_, key, "");
+    return cut ? std::string(foundation::CutToShort(text)) : text;
   }
   double Float(std::string_view key, double def) const {
     double v = def;
@@ -151,7 +154,7 @@ int TEvList::LoadFromFile(const std::filesystem::path& fileName, std::string_vie
     Add(buffer, title, weight, orbProp, orbShift, 2.7);
   }
 
-  Header = options.String("HEADER");
+  Header = options.String("HEADER", false);
   Style = options.Integer("STYLE", 0);
   CycType = options.Integer("CycType", 1);
   MinRange = options.Float("MinRange", 0.0);

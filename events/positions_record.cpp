@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ephemeris/chart_engine.h"
+#include "events/dynamic_chart.h"
 
 namespace natalfit::events {
 
@@ -29,10 +30,21 @@ void PackChartIntoPositions(PositionsRecord& rec, const ChartRecord& chart) {
 }
 
 void FillPositionsRecord(PositionsRecord& rec, const foundation::PersonRecord& person,
-                         const foundation::ObjectFlags& flags, double t, const ChartRecord& /*natalChart*/,
-                         const DynamicChartWork* work, bool skipWork, const Settings& settings) {
-  if (work != nullptr && !skipWork) {
-    throw foundation::Error("positions record: returns and progressions are not available");
+                         const foundation::ObjectFlags& flags, double t, const ChartRecord& natalChart,
+                         DynamicChartWork* work, bool skipWork, const Settings& settings) {
+  if (work != nullptr) {
+    if (skipWork) return;
+    ClearPositionsRecord(rec);
+    work->Result.ComputeFlags = flags;
+    DynamicChart(*work, natalChart, person, t, settings);
+    const foundation::CompactChartRecord& dynamic = work->Result;
+    foundation::DoublesToReal48(dynamic.Lon, rec.Lon);
+    foundation::DoublesToReal48(dynamic.Helio, rec.Helio);
+    foundation::BodyDoublesToReal48(dynamic.Lat, rec.Lat);
+    foundation::BodyDoublesToReal48(dynamic.RA, rec.RA);
+    foundation::DoublesToReal48(dynamic.Decl, rec.Decl);
+    foundation::BodyDoublesToReal48(dynamic.HelioLat, rec.HelioLat);
+    return;
   }
   auto chart = std::make_unique<ChartRecord>();
   chart->Person = person;

@@ -53,18 +53,22 @@ static_assert(offsetof(PositionsRecord, Phase) == 20 + 180 * 6);
 // Every value slot becomes undefined; the planetary-hour fields keep what they hold.
 void ClearPositionsRecord(PositionsRecord& rec);
 
-// The work record of returns, progressions and directions; none on the scoring road.
+// The work record of returns, progressions and directions (events/dynamic_chart.h); none on the
+// scoring road.
 struct DynamicChartWork;
 
 // Computes the chart objects that flags name at moment t (Julian centuries, universal time) for
 // the place of person, with the settings given, and packs them into rec: a value the six-byte
 // form cannot hold becomes undefined, Phase becomes undefined, the planetary-hour fields are not
-// touched. The computation uses a chart record of its own, so calls may run at once. With a
-// work record (and skipWork false) the positions would come from returns and progressions,
-// which this library does not compute: that raises Error. natalChart serves only that path.
+// touched. The computation uses a chart record of its own, so calls may run at once.
+// With a work record the positions are the dynamic ones instead: skipWork leaves rec as it is;
+// otherwise rec is cleared, flags become the wanted objects of the work record's result, the
+// work record is filled for t from natalChart and person (DynamicChart), and its Lon, Helio,
+// Decl, Lat, RA and HelioLat are packed into rec (Dist, HelioDist, HousePos and Phase stay
+// undefined). natalChart serves only that path; calls sharing one work record must not overlap.
 void FillPositionsRecord(PositionsRecord& rec, const foundation::PersonRecord& person,
                          const foundation::ObjectFlags& flags, double t, const ChartRecord& natalChart,
-                         const DynamicChartWork* work, bool skipWork, const Settings& settings = kDefaultSettings);
+                         DynamicChartWork* work, bool skipWork, const Settings& settings = kDefaultSettings);
 
 // Packs the arrays of a computed chart into rec as the fill does (its step after the chart).
 void PackChartIntoPositions(PositionsRecord& rec, const ChartRecord& chart);

@@ -1,7 +1,5 @@
 #include "foundation/multi_file.h"
 
-#include <limits>
-
 #include "foundation/numeric.h"
 #include "foundation/number_text.h"
 #include "foundation/text.h"
@@ -19,10 +17,6 @@ std::int32_t HeaderNumber(const std::filesystem::path& file, std::string_view li
   return v;
 }
 
-void StripCr(std::string& line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-}
-
 }  // namespace
 
 std::string TMultiFile::DescrambleLine(std::string_view stored) {
@@ -33,54 +27,36 @@ std::string TMultiFile::DescrambleLine(std::string_view stored) {
   return plain;
 }
 
-TMultiFile::TMultiFile(const std::filesystem::path& file_name) : file_name_(file_name) {
-  file_.open(file_name, std::ios::binary);
-  if (!file_) throw IoError("cannot open sectioned file '" + file_name.string() + "'");
-  // One pass over the whole file: the header index, the line count and the seek checkpoints.
-  bool in_header = true;
-  std::streamoff offset = 0;
-  std::string stored;
-  while (std::getline(file_, stored)) {
-    if (line_count_ % kCheckpointStride == 0) checkpoints_.push_back(offset);
-    offset += static_cast<std::streamoff>(stored.size()) + 1;
-    ++line_count_;
-    if (!in_header) continue;
-    StripCr(stored);
-    std::string plain = DescrambleLine(stored);
-    if (plain.starts_with("[$")) {
-      in_header = false;
-    } else if (plain.find("[$") == std::string::npos) {
-      header_.push_back(std::move(plain));
-    }
+TMultiFile::TMultiFile(const std::filesystem::path& file_name)
+    : file_name_(file_name), image_(SharedFileImage(file_name, "sectioned file")) {
+  line_count_ = static_cast<std::int64_t>(image_->LineCount());
+  for (std::int64_t i = 0; i < line_count_; ++i) {
+    const std::string plain = DescrambleLine(StoredLine(i));
+    if (plain.starts_with("[$")) break;
+    if (plain.find("[$") == std::string::npos) header_.push_back(i);
   }
-  if (file_.bad()) FailRead();
-  file_line_ = line_count_;
 }
 
-void TMultiFile::FailRead() const { throw IoError("cannot read sectioned file '" + file_name_.string() + "'"); }
-
-void TMultiFile::PositionAt(std::int64_t line) {
-  file_line_ = line;
-  if (line >= line_count_) return;
-  file_.clear();
-  file_.seekg(checkpoints_[static_cast<std::size_t>(line / kCheckpointStride)]);
-  for (std::int64_t i = line % kCheckpointStride; i > 0; --i) {
-    file_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-  }
-  if (!file_) FailRead();
+std::string_view TMultiFile::StoredLine(std::int64_t line) const {
+  std::string_view stored = image_->Line(static_cast<std::size_t>(line));
+  if (!stored.empty() && stored.back() == '\r') stored.remove_suffix(1);
+  return stored;
 }
 
 bool TMultiFile::SeekSection(std::string_view key) {
   line_no_ = -1;
   end_line_ = -1;
-  for (const std::string& line : header_) {
-    if (line.size() <= key.size() || !line.starts_with(key) || line[key.size()] != '@') continue;
+  // Scrambling keeps prefixes, so the stored lines are matched against the stored "Key@".
+  const std::string stored_key = DescrambleLine(std::string(key) + '@');
+  for (const std::int64_t header_line : header_) {
+    const std::string_view stored = StoredLine(header_line);
+    if (!stored.starts_with(stored_key)) continue;
+    const std::string line = DescrambleLine(stored);
     const std::int32_t first = HeaderNumber(file_name_, line, 2, "first line");
     const std::int32_t end = HeaderNumber(file_name_, line, 3, "end line");
     // Lines before the file's start do not exist; the section then starts at line 0.
     line_no_ = first < 0 ? 0 : first;
     end_line_ = end;
-    PositionAt(line_no_);
     return true;
   }
   return false;
@@ -88,14 +64,7 @@ bool TMultiFile::SeekSection(std::string_view key) {
 
 void TMultiFile::ReadLine(std::string& line) {
   line.clear();
-  if (line_no_ >= 0 && line_no_ < line_count_) {
-    if (file_line_ != line_no_) PositionAt(line_no_);
-    std::string stored;
-    if (!std::getline(file_, stored)) FailRead();
-    ++file_line_;
-    StripCr(stored);
-    line = DescrambleLine(stored);
-  }
+  if (line_no_ >= 0 && line_no_ < line_count_) line = DescrambleLine(StoredLine(line_no_));
   ++line_no_;
 }
 

@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "foundation/file_image.h"
 
 namespace natalfit::foundation {
 
@@ -32,7 +34,9 @@ constexpr std::uint8_t ScrambleKeyByte(std::size_t p) {
 
 class TMultiFile {
  public:
-  // Opens the file and reads the header index; IoError (naming the file) when it cannot be read.
+  // Reads the file and its header index; IoError (naming the file) when it cannot be read. The
+  // object reads the file as it was then and keeps no descriptor open: objects on one unchanged
+  // file share one image of it.
   explicit TMultiFile(const std::filesystem::path& file_name);
   ~TMultiFile() = default;
   TMultiFile(const TMultiFile&) = delete;
@@ -55,17 +59,13 @@ class TMultiFile {
   std::int64_t EndLine() const { return end_line_; }
 
  private:
-  static constexpr std::int64_t kCheckpointStride = 64;
-
-  void PositionAt(std::int64_t line);
-  [[noreturn]] void FailRead() const;
+  // The line as stored, without its line end.
+  std::string_view StoredLine(std::int64_t line) const;
 
   std::filesystem::path file_name_;
-  std::ifstream file_;
-  std::vector<std::string> header_;  // plain text of the header lines, in file order
-  std::vector<std::streamoff> checkpoints_;  // byte offset of every kCheckpointStride-th line
+  std::shared_ptr<const TFileImage> image_;
+  std::vector<std::int64_t> header_;  // numbers of the header index's lines, in file order
   std::int64_t line_count_ = 0;
-  std::int64_t file_line_ = 0;  // the line the stream is positioned at
   std::int64_t line_no_ = -1;
   std::int64_t end_line_ = -1;
 };

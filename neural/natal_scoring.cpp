@@ -39,7 +39,7 @@ TNatalPerson::TNatalPerson(const foundation::PackedBirthRecord& record, double e
 }
 
 void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Settings& settings,
-                            const events::DynamicChartWork* work) {
+                            events::DynamicChartWork* work) {
   Events = &events;
   foundation::PointSet natalObjects, transitObjects;
   events.GetRequiredObjects(natalObjects, transitObjects);
@@ -198,7 +198,7 @@ TSingleNeuro::TSingleNeuro(const std::filesystem::path& path, ModelSource source
 }
 
 void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, const foundation::Settings& settings,
-                       const ScoringProgress& progress, const events::DynamicChartWork* work) {
+                       const ScoringProgress& progress, events::DynamicChartWork* work) {
   Results.Clear();
   const int count = static_cast<int>(records.size());
   std::vector<double> outputs;

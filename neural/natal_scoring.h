@@ -34,7 +34,7 @@ class TNatalPerson {
   // The charts are computed with `settings`; the pair series is the process-wide one. `work`
   // (returns and progressions for the transit positions) is none on the scoring road.
   void Evaluate(const events::TEvList& events, const foundation::Settings& settings,
-                const events::DynamicChartWork* work = nullptr);
+                events::DynamicChartWork* work = nullptr);
 
   foundation::PersonRecord Birth;
   std::string Name;
@@ -83,7 +83,7 @@ class TSingleNeuro {
   // `settings`. A record for which the network gives no score (an output it marks undefined, or
   // not finite) raises foundation::Error; so do the errors of the chart engine and the events.
   void Run(std::span<const foundation::PackedBirthRecord> records, const foundation::Settings& settings,
-           const ScoringProgress& progress = {}, const events::DynamicChartWork* work = nullptr);
+           const ScoringProgress& progress = {}, events::DynamicChartWork* work = nullptr);
 
   TNeuroNet Net;
   events::TEvList Events;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <iostream>
 #include <string_view>
 #include <system_error>
 
@@ -25,6 +26,12 @@ TResponse SimplePage(int status, std::string reason, std::string_view text) {
 }
 
 TResponse SessionNotFound() { return SimplePage(404, "Not Found", kSessionNotFoundText); }
+
+TResponse SessionNotStarted() {
+  TResponse r = SimplePage(500, "Internal Server Error", "The session could not be started.");
+  r.LogPath = "/";
+  return r;
+}
 
 bool IsSessionId(std::string_view s) {
   if (s.size() != 2 * kSessionIdBytes) return false;
@@ -136,16 +143,14 @@ TResponse TIWApplication::NewSession(const TRequest& request) {
     if (session->form_->OnCreate) session->form_->OnCreate(*session->form_);
     session->created_ = true;
   } catch (const std::exception& e) {
+    // The cause may name the server's files; it goes to the operator's log, not to the visitor.
     session->form_.reset();
-    TResponse r = SimplePage(500, "Internal Server Error",
-                             std::string("The session could not be started: ") + e.what());
-    r.LogPath = "/";
-    return r;
+    std::cerr << std::string("natalfit: a session could not be started: ") + e.what() + '\n';
+    return SessionNotStarted();
   } catch (...) {
     session->form_.reset();
-    TResponse r = SimplePage(500, "Internal Server Error", "The session could not be started.");
-    r.LogPath = "/";
-    return r;
+    std::cerr << "natalfit: a session could not be started: unknown error\n";
+    return SessionNotStarted();
   }
   session->last_access_ = clock_();
   TResponse r = RenderForm(*session, request.ScriptName, {});

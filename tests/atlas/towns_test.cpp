@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "foundation/numeric.h"
 #include "foundation/sexagesimal.h"
 #include "foundation/time_scale.h"
+#include "tests/fixtures/open_files.h"
 
 namespace natalfit::atlas {
 namespace {
@@ -226,6 +228,34 @@ TEST_F(AtlasFixture, LongFirstFieldIsCutTo100Characters) {
   EXPECT_FALSE(towns_->FindTown(name + " 1N00 2E00@0E00ST@*", display, marker, 0.0, lat, lon, zone, kind));
   EXPECT_EQ(display, std::string(100, 'a'));
   EXPECT_EQ(lat, kUndefined);
+}
+
+TEST_F(AtlasFixture, AtlasObjectsKeepNoDescriptorOpen) {
+  const std::size_t open_before = fixtures::OpenDescriptorCount();
+  // One per web session: more of them than the common open-file limit of 1,024.
+  std::vector<std::unique_ptr<T_Towns>> sessions;
+  for (int i = 0; i < 1500; ++i) sessions.push_back(std::make_unique<T_Towns>(dir_.path().string()));
+  EXPECT_EQ(fixtures::OpenDescriptorCount(), open_before);
+  T_Towns& last = *sessions.back();
+  last.SelectRegion(1);
+  last.SelectCountry(0);
+  EXPECT_EQ(last.TownLines, (std::vector<std::string>{"Moscow 55N4500 37E3500@3E00ST@*"}));
+  sessions.clear();
+  EXPECT_EQ(fixtures::OpenDescriptorCount(), open_before);
+}
+
+TEST_F(AtlasFixture, ChangedTownFileIsReadByNewAtlasObjects) {
+  std::vector<foundation::MultiFileSection> sections = FixtureSections();
+  sections.back().lines = {"[$COUNTRY=RU]", "Novosibirsk 55N02 82E55@7E00ST@*"};
+  foundation::WriteMultiFile(dir_.path() / "towns.nd", sections);
+  T_Towns fresh(dir_.path().string());
+  fresh.SelectRegion(1);
+  fresh.SelectCountry(0);
+  EXPECT_EQ(fresh.TownLines, (std::vector<std::string>{"Novosibirsk 55N02 82E55@7E00ST@*"}));
+  // An object made before the change reads the file as it was when it was made.
+  towns_->SelectRegion(1);
+  towns_->SelectCountry(0);
+  EXPECT_EQ(towns_->TownLines, (std::vector<std::string>{"Moscow 55N4500 37E3500@3E00ST@*"}));
 }
 
 TEST(AtlasFiles, MissingFilesRaiseTheIoErrorNamingThem) {

@@ -46,6 +46,15 @@ TEST(EventModelLoad, OptionsInTheMiddleAndARejectedSectionKeepFileOrder) {
   EXPECT_EQ(list.GroupHeaders, "");
 }
 
+TEST(EventModelLoad, HeaderIsKeptWholeAndGroupStringsAreCutTo255) {
+  const std::string longText(300, 'h');
+  const auto path = WriteFile("model", "[OPTIONS]\nHEADER=" + longText + "\nViru_Headers=" + longText + "\n");
+  TEvList list;
+  list.LoadFromFile(path, "", 0);
+  EXPECT_EQ(list.Header, longText);
+  EXPECT_EQ(list.GroupHeaders, longText.substr(0, 255));
+}
+
 TEST(EventModelLoad, EveryItemHasUvl1SetAndKeepsItsBytes) {
   const auto path = WriteFile("model", "[A]\n_H=a\n_T=0\nP0=1\n[B]\n_H=b\n_T=17\nFPB2=3\nFPB3=4\n");
   TEvList list;

@@ -107,12 +107,6 @@ TEST(PositionsRecord, FillComputesTheFlaggedObjectsAtTheMoment) {
   EXPECT_EQ(rec.HourRuler, 6);
 }
 
-TEST(PositionsRecord, FillWithAWorkRecordIsRefused) {
-  PositionsRecord rec;
-  const auto* work = reinterpret_cast<const DynamicChartWork*>(&rec);  // never read
-  EXPECT_THROW(FillPositionsRecord(rec, {}, {}, 0.9, ChartRecord{}, work, false), foundation::Error);
-}
-
 // ---- the portfolio list -----------------------------------------------------------------------------
 
 std::string ReadBytes(const std::filesystem::path& p) {

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "foundation/multi_file_writer.h"
 #include "foundation/numeric.h"
+#include "tests/fixtures/open_files.h"
 
 namespace natalfit::foundation {
 namespace {
@@ -131,6 +133,34 @@ TEST(MultiFile, MissingFileRaisesIoErrorNamingIt) {
   } catch (const IoError& e) {
     EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
   }
+}
+
+TEST(MultiFile, ObjectsOnOneFileKeepNoDescriptorOpen) {
+  const TempFile fixture(ScrambledText(kFixture));
+  const std::size_t open_before = fixtures::OpenDescriptorCount();
+  // More objects than the common open-file limit of 1,024.
+  std::vector<std::unique_ptr<TMultiFile>> files;
+  for (int i = 0; i < 1500; ++i) files.push_back(std::make_unique<TMultiFile>(fixture.path()));
+  EXPECT_EQ(fixtures::OpenDescriptorCount(), open_before);
+  for (const std::size_t i : {std::size_t{0}, files.size() - 1}) {
+    ASSERT_TRUE(files[i]->SeekSection("A"));
+    EXPECT_EQ(ReadSection(*files[i]), (Lines{"a14", "a15"})) << i;
+  }
+  files.clear();
+  EXPECT_EQ(fixtures::OpenDescriptorCount(), open_before);
+}
+
+TEST(MultiFile, ChangedFileIsReadAgainWhileOpenObjectsKeepWhatTheyRead) {
+  const TempFile fixture(ScrambledText(kFixture));
+  TMultiFile before(fixture.path());
+  std::ofstream(fixture.path(), std::ios::binary | std::ios::trunc)
+      << ScrambledText({"A@2@4", "[$COUNTRY=changed", "new2", "new3"});
+  TMultiFile after(fixture.path());
+  ASSERT_TRUE(after.SeekSection("A"));
+  EXPECT_EQ(ReadSection(after), (Lines{"new2", "new3"}));
+  EXPECT_FALSE(after.SeekSection("AB"));
+  ASSERT_TRUE(before.SeekSection("A"));
+  EXPECT_EQ(ReadSection(before), (Lines{"a14", "a15"}));
 }
 
 TEST(MultiFileScramble, IsItsOwnInverseAndKeepsPrefixes) {

@@ -274,15 +274,21 @@ TEST_F(WebPackTest, ScriptNamePrefixesTheApplicationsPaths) {
   EXPECT_EQ(y.StatusCode(), 404);
 }
 
-TEST_F(WebPackTest, FormCreationFailureShowsTheErrorAndKeepsNoSession) {
-  TIWApplication failing([]() -> std::unique_ptr<TIWAppForm> {
+TEST_F(WebPackTest, FormCreationFailureShowsAGenericPageLogsTheCauseAndKeepsNoSession) {
+  const std::string cause = "cannot open region index '/srv/natalfit/data/towns.ndx'";
+  TIWApplication failing([&cause]() -> std::unique_ptr<TIWAppForm> {
     auto form = std::make_unique<TIWAppForm>();
-    form->OnCreate = [](TIWAppForm&) { throw std::runtime_error("cannot open <towns.nd>"); };
+    form->OnCreate = [&cause](TIWAppForm&) { throw std::runtime_error(cause); };
     return form;
   }, TestController(), {clock.Clock(), 1min, false});
+  ::testing::internal::CaptureStderr();
   const FakeExchange x = Get(failing, "/");
+  const std::string logged = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(x.StatusCode(), 500);
-  EXPECT_TRUE(Contains(x.response, "cannot open &lt;towns.nd&gt;"));
+  EXPECT_TRUE(Contains(x.response, "The session could not be started."));
+  EXPECT_FALSE(Contains(x.response, "/srv/natalfit")) << x.response;
+  EXPECT_FALSE(Contains(x.response, "towns.ndx")) << x.response;
+  EXPECT_EQ(logged, "natalfit: a session could not be started: " + cause + "\n");
   EXPECT_EQ(failing.SessionCount(), 0u);
 }
 
