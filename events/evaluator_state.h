@@ -127,6 +127,7 @@ bool EvaluateMotion(TEvaluator& ev);
 bool EvaluateSpeedRange(TEvaluator& ev);
 bool EvaluateDifferenceSpeedRange(TEvaluator& ev);
 bool EvaluateLeftRight(TEvaluator& ev);
+bool EvaluateMidpoint(TEvaluator& ev);
 bool EvaluateBetween(TEvaluator& ev);
 bool EvaluateSeparation(TEvaluator& ev);
 bool EvaluateAspect(TEvaluator& ev);

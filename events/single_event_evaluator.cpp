@@ -20,6 +20,7 @@ constexpr std::array<Decision, 43> MakeDecisions() {
   d[etSpeedRange] = EvaluateSpeedRange;
   d[etDifferenceSpeedRange] = EvaluateDifferenceSpeedRange;
   d[etLeftRight] = EvaluateLeftRight;
+  d[etMidpoint] = EvaluateMidpoint;
   d[etBetween] = EvaluateBetween;
   d[etSeparation] = EvaluateSeparation;
   d[etAspect] = EvaluateAspect;

@@ -1,4 +1,5 @@
-// Decisions of the between and separation types on hand-made natal samples and transit records.
+// Decisions of the midpoint, between and separation types on hand-made natal samples and transit
+// records.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 
 #include "evaluator_fixture.h"
 #include "events/coord_kinds.h"
+#include "foundation/constants.h"
 #include "foundation/settings.h"
 
 namespace natalfit::events {
@@ -18,6 +20,147 @@ constexpr int kSun = 0;
 constexpr int kMoon = 1;
 constexpr int kMercury = 2;
 constexpr int kVenus = 3;
+
+constexpr std::uint8_t kConjunction = 1;
+constexpr std::uint8_t kSquare = 3;
+constexpr std::uint8_t kParallel = 22;
+
+// Third object Mercury against the midpoint of the Sun and the Moon.
+SingleEvent Midpoint(std::uint8_t mode, std::uint8_t row, double orb, std::uint8_t harmonic = 1,
+                     std::uint8_t kind = ckLongitude, std::uint8_t pairSide = 0, std::uint8_t thirdSide = 0,
+                     int third = kMercury) {
+  SingleEvent e = MakeSingleEvent(etMidpoint);
+  e.Mode = mode;
+  e.As<SeMidpoint>() = {pairSide, kSun, kMoon, row, thirdSide, static_cast<std::uint8_t>(third), orb, kind, harmonic};
+  return e;
+}
+
+TEST(MidpointState, AspectToTheMidpointAtBothSamples) {
+  struct Case {
+    std::string name;
+    double a, b, x1, x2;  // the pair is fixed; the third object at samples 1 and 2
+    std::uint8_t row, harmonic, harmonicOne;
+    bool occurs;
+    double secondary, strength;
+  };
+  const std::vector<Case> cases = {
+      // Midpoint 30, harmonic midpoint 120; Mercury at 120 scales to 480, that is 120.
+      {"harmonic midpoint, exact", 10, 50, 120, 120, kConjunction, 4, 1, true, 0, 1.0},
+      // A scaled pair: 4 x 10 and 4 x 100 = 40 and 40, midpoint 40; Mercury 4 x 55 = 220.
+      {"plain midpoint multiplied", 10, 100, 55, 55, kConjunction, 4, 1, true, 0, 1.0},
+      {"plain midpoint multiplied, scaled pair wanted", 10, 100, 55, 55, kConjunction, 4, 0, false, 0, 0},
+      {"scaled pair", 10, 100, 10, 10, kConjunction, 4, 0, true, 0, 1.0},
+      // Half the orb past the square: the raised cosine gives 0.5.
+      {"square half an orb past", 10, 50, 120.5, 120.5, kSquare, 1, 1, true, -0.5, 0.5},
+      {"square half an orb short", 10, 50, 119.4, 119.5, kSquare, 1, 1, true, 0.5, 0.5},
+      {"within the orb at sample 2 only", 10, 50, 118, 119.5, kSquare, 1, 1, false, 0, 0},
+      {"the parallel is never found", 10, 50, 30, 30, kParallel, 1, 1, false, 0, 0},
+      {"no aspect", 10, 50, 60, 60, kConjunction, 1, 1, false, 0, 0},
+  };
+  EvaluatorSamples s;
+  foundation::Settings settings = foundation::kDefaultSettings;
+  s.Args.AstroSettings = &settings;
+  for (const Case& c : cases) {
+    settings.MidpointHarmonicOne = c.harmonicOne;
+    s.NatalLon(kSun, {c.a, c.a, c.a, c.a});
+    s.NatalLon(kMoon, {c.b, c.b, c.b, c.b});
+    s.NatalLon(kMercury, {c.x1, c.x2, 0, 0});
+    EvaluationOutputs out;
+    EXPECT_EQ(s.Evaluate(Midpoint(0, c.row, 1.0, c.harmonic), out), c.occurs) << c.name;
+    if (!c.occurs) continue;
+    EXPECT_NEAR(static_cast<double>(out.SecondaryValue), c.secondary, 1e-9) << c.name;
+    EXPECT_NEAR(static_cast<double>(out.Strength), c.strength, 1e-9) << c.name;
+    EXPECT_EQ(out.OutEvent.As<SeMidpoint>().M3, c.row) << c.name;
+  }
+}
+
+TEST(MidpointState, KindsSidesAndTheOwnMidpoint) {
+  EvaluatorSamples s;
+  for (auto& chart : s.Natal) {
+    chart.Decl[kSun] = -10;
+    chart.Decl[kMoon] = 10;
+    chart.Decl[kMercury] = 0.5;
+  }
+  // Declinations reduced into [0, 360): the pair at 350 and 10 has its midpoint at 0.
+  EXPECT_TRUE(s.Evaluate(Midpoint(0, kConjunction, 1.0, 1, ckDeclination)));
+  EXPECT_FALSE(s.Evaluate(Midpoint(0, kConjunction, 1.0, 1, ckLatitude)));
+  EXPECT_FALSE(s.Evaluate(Midpoint(2, kConjunction, 1.0, 1, ckDeclination)));
+  EXPECT_FALSE(s.Evaluate(Midpoint(0, kConjunction, 1.0, 1, ckDeclination, 2, 0)));
+
+  // The Sun conjunct the midpoint of itself and the Moon at the same place.
+  s.NatalLon(kSun, {10, 10, 10, 10});
+  s.NatalLon(kMoon, {10, 10, 10, 10});
+  s.TransitLon(kSun, {10, 10, 10, 10});
+  EvaluationOutputs out;
+  EXPECT_FALSE(s.Evaluate(Midpoint(0, kConjunction, 1.0, 1, ckLongitude, 0, 0, kSun), out));
+  EXPECT_EQ(out.OutEvent.As<SeMidpoint>().M3, kConjunction);
+  // The transit Sun is not a member of the natal pair.
+  EXPECT_TRUE(s.Evaluate(Midpoint(0, kConjunction, 1.0, 1, ckLongitude, 0, 1, kSun)));
+}
+
+TEST(MidpointState, FaultInTheStrengthLeavesTheDecision) {
+  // The normalised Gaussian of width 0 cannot be computed.
+  EvaluatorSamples s;
+  foundation::Settings settings = foundation::kDefaultSettings;
+  settings.OrbCurve = 2;
+  settings.OrbCurveWidth = 0;
+  s.Args.AstroSettings = &settings;
+  s.NatalLon(kSun, {10, 10, 10, 10});
+  s.NatalLon(kMoon, {50, 50, 50, 50});
+  s.NatalLon(kMercury, {30.2, 30.2, 30.2, 30.2});
+  EvaluationOutputs out;
+  EXPECT_TRUE(s.Evaluate(Midpoint(0, kConjunction, 1.0), out));
+  EXPECT_EQ(out.Strength, 0);
+}
+
+TEST(MidpointChange, CrossingTheMidpointBetweenSamples2And3) {
+  struct Case {
+    std::string name;
+    double x2, x3;
+    std::uint8_t row;
+    bool occurs;
+  };
+  // Midpoint 30.
+  const std::vector<Case> cases = {
+      {"conjunction passed", 29.9, 30.1, kConjunction, true},
+      {"conjunction passed backwards", 30.1, 29.9, kConjunction, true},
+      {"conjunction not reached", 29.8, 29.9, kConjunction, false},
+      {"square passed", 119.9, 120.1, kSquare, true},
+      {"the parallel is never found", 29.9, 30.1, kParallel, false},
+  };
+  EvaluatorSamples s;
+  s.Args.ExactTimeFlag = true;
+  s.NatalLon(kSun, {10, 10, 10, 10});
+  s.NatalLon(kMoon, {50, 50, 50, 50});
+  for (const Case& c : cases) {
+    s.NatalLon(kMercury, {0, c.x2, c.x3, 0});
+    EvaluationOutputs out;
+    EXPECT_EQ(s.Evaluate(Midpoint(1, c.row, 1.0), out), c.occurs) << c.name;
+    if (!c.occurs) continue;
+    EXPECT_EQ(out.Strength, 1.0) << c.name;
+    EXPECT_EQ(out.SecondaryValue, 0) << c.name;
+    EXPECT_EQ(out.OutEvent.As<SeMidpoint>().M3, c.row) << c.name;
+    // Half way through the natal step.
+    EXPECT_NEAR(out.OutEvent.ExactMoment, s.Args.BirthT + 0.5 * foundation::DAY, 1e-12) << c.name;
+  }
+}
+
+TEST(MidpointChange, NatalPairStandsStillAgainstATransit) {
+  // The natal pair moves its midpoint from 30 to 31; held, the transit Mercury passes 30.
+  EvaluatorSamples s;
+  s.Args.EventT = 0.7;
+  s.Args.ExactTimeFlag = true;
+  s.NatalLon(kSun, {10, 10, 12, 12});
+  s.NatalLon(kMoon, {50, 50, 50, 50});
+  s.TransitLon(kMercury, {0, 29.9, 30.05, 0});
+  EXPECT_FALSE(s.Evaluate(Midpoint(1, kConjunction, 1.0, 1, ckLongitude, 0, 1)));
+  s.Args.NoEventDate = false;
+  EvaluationOutputs out;
+  ASSERT_TRUE(s.Evaluate(Midpoint(1, kConjunction, 1.0, 1, ckLongitude, 0, 1), out));
+  // The transit step: 0.1 of the 0.15 travelled, to the six-byte precision of the records.
+  EXPECT_NEAR(out.OutEvent.ExactMoment, 0.7 + 2.0 / 3 * foundation::DAY, 1e-9);
+  EXPECT_FALSE(s.Evaluate(Midpoint(3, kConjunction, 1.0, 1, ckLongitude, 0, 1)));
+}
 
 SingleEvent Between(std::uint8_t sideO, std::uint8_t sideOuter, double span, std::uint8_t mode = 0) {
   SingleEvent e = MakeSingleEvent(etBetween);
