@@ -62,7 +62,9 @@ std::optional<double> DefinedValue(const TEvaluator& ev, std::uint8_t side, int 
   return x;
 }
 
-bool IsHouse(int h) { return h >= 1 && h <= 12; }
+// "Cusp" h is object 17 + h for any house number whose slot the chart has (0 and 13..22 read
+// the objects beside the cusps); beyond the 40 slots nothing is read.
+bool IsHouse(int h) { return h >= 0 && foundation::obCusp1 + h - 1 < kChartObjectCount; }
 
 double Cusp(const ObjectValues& v, int house) { return v[static_cast<std::size_t>(foundation::obCusp1 + house - 1)]; }
 
@@ -152,7 +154,6 @@ bool EvaluateHouseRuler(TEvaluator& ev) {
   if (pf == nullptr) return false;
   const SeHouseRuler f = *pf;
   const std::optional<ObjectValues> lon = SideLongitudes(ev, f.HR1, 2);
-  // A number outside 1..12 names no cusp.
   if (!lon || !IsHouse(f.HR2) || !IsHouse(f.HR3)) return false;
   const double cuspA = Cusp(*lon, f.HR2);
   const double cuspB = Cusp(*lon, f.HR3);

@@ -182,6 +182,18 @@ TEST(HouseRuler, MutualReceptionOfTwoHouses) {
   EXPECT_TRUE(s.Evaluate(Make(SeHouseRuler{0, 1, 7})));
   Natal(s, obCusp1, kUndefined);
   EXPECT_FALSE(s.Evaluate(Make(SeHouseRuler{0, 1, 7})));
+
+  // By the signs of the cusps, a body in an intercepted sign is in house 0, and "cusp" 0 is
+  // object 17: with it in Taurus, Venus in Taurus receives itself there.
+  EvaluatorSamples bySign;
+  foundation::Settings settings = foundation::kDefaultSettings;
+  settings.HouseMembershipMode = 1;
+  bySign.Args.AstroSettings = &settings;
+  NatalCuspsAt(bySign, kUnevenCusps);
+  Natal(bySign, obVenus, 45);
+  Natal(bySign, obPrenatalNewMoon, 50);
+  EXPECT_TRUE(bySign.Evaluate(Make(SeHouseRuler{0, 0, 0})));
+  EXPECT_FALSE(bySign.Evaluate(Make(SeHouseRuler{0, 0, 23})));
 }
 
 SeRelation Relation(std::uint8_t house, std::uint8_t relation) {
@@ -202,6 +214,7 @@ TEST(Relation, RelationsOfTheRulerOfAHouse) {
   s.NatalLon(obSaturn, {300.5, 300, 299.5, 299});  // Aquarius, house 10, retrograde
   s.NatalLon(obMoon, {99, 100, 101, 102});         // direct
   Natal(s, obVenus, 40);                           // Taurus, house 1
+  Natal(s, obEastPoint, 200);                      // Libra: "cusp" 21 is object 38, ruled by Venus
   struct Case {
     std::string name;
     SeRelation f;
@@ -239,6 +252,11 @@ TEST(Relation, RelationsOfTheRulerOfAHouse) {
   add("any cusp side but 0 is transit", Relation(1, 6), [](SeRelation& f) { f.RS1A = 2; }, true);
   add("relation 7", Relation(1, 7), none, false);
   add("house 0", Relation(0, 0), [](SeRelation& f) { f.RS4 = PointSet::Range(0, 12); }, false);
+  add("house 21 reads object 38", Relation(21, 0), [](SeRelation& f) { f.RS4 = {2}; }, true);
+  add("house 23 lies beyond the chart", Relation(23, 0), [](SeRelation& f) { f.RS4 = PointSet::Range(0, 12); }, false);
+  add("second house 21: Mars opposite Venus", Relation(1, 3),
+      [](SeRelation& f) { f.RS7 = 21; f.RS8 = {5}; f.RS9 = 1; }, true);
+  add("second house 23", Relation(1, 3), [](SeRelation& f) { f.RS7 = 23; f.RS8 = {5}; f.RS9 = 360; }, false);
   add("transit planets undefined", Relation(1, 0), [](SeRelation& f) { f.RS1 = 1; f.RS4 = {8}; }, false);
   add("planet side 2", Relation(1, 0), [](SeRelation& f) { f.RS1 = 2; f.RS4 = {8}; }, false);
   for (const Case& c : cases) {
