@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -20,6 +21,7 @@
 
 #include "ephemeris/body_positions.h"
 #include "foundation/settings.h"
+#include "foundation/time_scale.h"
 
 namespace {
 
@@ -85,20 +87,12 @@ struct Stats {
   double Rms(double sq) const { return n ? std::sqrt(sq / n) : 0.0; }
 };
 
-// Calendar year of a Julian day (Julian calendar before 1582-10-15), to file moments under a century.
+// Calendar year of a Julian day, to file moments under a century.
 int YearOf(double jd) {
-  const double z = std::floor(jd + 0.5);
-  double a = z;
-  if (z >= 2299161) {
-    const double alpha = std::floor((z - 1867216.25) / 36524.25);
-    a = z + 1 + alpha - std::floor(alpha / 4);
-  }
-  const double b = a + 1524;
-  const double c = std::floor((b - 122.1) / 365.25);
-  const double d = std::floor(365.25 * c);
-  const double e = std::floor((b - d) / 30.6001);
-  const double month = e < 14 ? e - 1 : e - 13;
-  return static_cast<int>(month > 2 ? c - 4716 : c - 4715);
+  std::int32_t year = 0, month = 0, day = 0;
+  double hours = 0, packed = 0;
+  natalfit::foundation::TToDate((jd - 2415020.0) / 36525.0, year, month, day, hours, packed);
+  return year;
 }
 
 // A small set of reference places for the unit tests, so that they check against an independent
