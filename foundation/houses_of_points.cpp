@@ -25,7 +25,8 @@ bool IsSign(int s) { return s >= 1 && s <= 12; }
 
 template <typename Cusp>
 int HouseOfCusps(Cusp cusp, double lon, const Settings& settings) {
-  if (lon == kUndefined || !std::isfinite(lon)) return 0;
+  // The undefined value is not refused: it is reduced like any longitude, as trained models saw it.
+  if (!std::isfinite(lon)) return 0;
   switch (settings.HouseMembershipMode) {
     case 0: {
       const double x = ModReal(360, lon);
@@ -75,7 +76,7 @@ int HouseOf(const ChartRecord& chart, double lon, const Settings& settings) {
 
 double LonToHouseSpace(const ChartRecord& chart, double lon) {
   const ChartValues cusps = chart.Lon;
-  if (cusps[CuspSlot(1)] == kUndefined || lon == kUndefined || !std::isfinite(lon)) return kUndefined;
+  if (cusps[CuspSlot(1)] == kUndefined || !std::isfinite(lon)) return kUndefined;
   const double x = ModReal(360, lon);
   const int s = RawSignOf(x);
   const int n = s == 12 ? 1 : s + 1;
@@ -102,7 +103,7 @@ PointSet HouseRulers(int house, ChartValues values) {
 }
 
 bool SignWithoutCusp(ChartValues values, double lon) {
-  if (!CuspsDefinedValues(values) || lon == kUndefined || !std::isfinite(lon)) return false;
+  if (!CuspsDefinedValues(values) || !std::isfinite(lon)) return false;
   const int s = RawSignOf(ModReal(360, lon));
   for (int i = 1; i <= 12; ++i) {
     if (RawSignOf(values[CuspSlot(i)]) == s) return false;

@@ -19,14 +19,15 @@ using ChartValuesReal48 = std::span<const Real48, kChartObjectCount>;
 
 // House 1..12 of lon by the chart's Lon cusps under settings.HouseMembershipMode: 0 between
 // consecutive cusps (the shorter arc, ends included, the first house wins), 1 the first house
-// whose cusp lies in the sign of lon. 0 when any cusp or lon is undefined or no house matches.
+// whose cusp lies in the sign of lon. 0 when any cusp is undefined or no house matches;
+// an undefined lon is reduced like any other (1e10 lies at 280 degrees).
 int HouseOf(const ChartRecord& chart, double lon, const Settings& settings);
 // The same on value arrays, without the undefined-cusp test (callers test first).
 int HouseOfValues(ChartValues values, double lon, const Settings& settings);
 int HouseOfReal48(ChartValuesReal48 values, double lon, const Settings& settings);
 
 // lon carried from its sign proportionally onto the house of the same number, in [0, 360);
-// undefined when cusp 1 or lon is undefined.
+// undefined when cusp 1 is undefined.
 double LonToHouseSpace(const ChartRecord& chart, double lon);
 
 // A whole sign lies inside the house (1..12): the next house's cusp is neither in the sign of

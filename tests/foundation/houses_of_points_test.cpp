@@ -52,8 +52,9 @@ TEST(HouseOf, BetweenConsecutiveCusps) {
 TEST(HouseOf, OneUndefinedCuspOrAnUnknownModeGivesZero) {
   ChartRecord chart = ChartWithCusps(kEqualFromAries);
   EXPECT_EQ(HouseOf(chart, 45, WithMembershipMode(2)), 0);
-  EXPECT_EQ(HouseOf(chart, kUndefined, kDefaultSettings), 0);  // not the house of 1e10 mod 360
-  EXPECT_EQ(HouseOf(chart, kUndefined, WithMembershipMode(1)), 0);
+  // The undefined value is reduced like any longitude: 1e10 mod 360 = 280, the tenth house.
+  EXPECT_EQ(HouseOf(chart, kUndefined, kDefaultSettings), 10);
+  EXPECT_EQ(HouseOf(chart, kUndefined, WithMembershipMode(1)), 10);
   chart.Lon[obCusp7] = kUndefined;
   EXPECT_EQ(HouseOf(chart, 45, kDefaultSettings), 0);
   EXPECT_EQ(HouseOf(chart, 45, WithMembershipMode(1)), 0);
@@ -84,7 +85,7 @@ TEST(LonToHouseSpace, CarriesTheSignOntoTheHouse) {
   ChartRecord no_ascendant = chart;
   no_ascendant.Lon[obCusp1] = kUndefined;
   EXPECT_EQ(LonToHouseSpace(no_ascendant, 15), kUndefined);
-  EXPECT_EQ(LonToHouseSpace(chart, kUndefined), kUndefined);
+  EXPECT_NEAR(LonToHouseSpace(chart, kUndefined), 280, 1e-9);
 }
 
 TEST(HasInterceptedSign, WholeSignInsideTheHouse) {
@@ -115,7 +116,7 @@ TEST(SignWithoutCusp, NoCuspInTheSign) {
   EXPECT_TRUE(SignWithoutCusp(chart.Lon, 250));
   EXPECT_FALSE(SignWithoutCusp(chart.Lon, 12));
   EXPECT_FALSE(SignWithoutCusp(chart.Lon, 45));
-  EXPECT_FALSE(SignWithoutCusp(chart.Lon, kUndefined));
+  EXPECT_FALSE(SignWithoutCusp(chart.Lon, kUndefined));  // 280: Capricorn holds cusp 10
   chart.Lon[obCusp3] = kUndefined;
   EXPECT_FALSE(SignWithoutCusp(chart.Lon, 70));
 }
