@@ -82,7 +82,7 @@ bool EvaluatePriceDate(TEvaluator& ev) {
     if (f.PRICE8 != -1 && f.PRICE8 != ephemeris::IsoWeekday(date->Year, date->Month, date->Day)) return false;
     if (f.PRICE9 != -1) {
       const double h = date->Hours;
-      const bool inHour = (f.PRICE9 - 1 <= h && h < f.PRICE9) || (h == 24.0 && f.PRICE9 == 24);
+      const bool inHour = (f.PRICE9 - 1.0 <= h && h < f.PRICE9) || (h == 24.0 && f.PRICE9 == 24);
       if (!inHour) return false;
     }
   }
