@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "events/foundation_names.h"
 #include "foundation/records.h"
@@ -23,8 +24,30 @@ constexpr std::array<Real48, N> UndefinedValues48() {
 // No hour or day ruler: the rulers are the bodies 0..9.
 inline constexpr std::uint8_t kNoRuler = 255;
 
+// A double stored at any byte offset of a packed record: its alignment is 1, so an array of them
+// inside the record is a properly aligned object wherever the record puts it.
+class PackedDouble {
+ public:
+  PackedDouble(double v = 0.0) { std::memcpy(bytes_, &v, sizeof v); }  // NOLINT: converts like a double
+  operator double() const {  // NOLINT: reads like a double
+    double v;
+    std::memcpy(&v, bytes_, sizeof v);
+    return v;
+  }
+
+ private:
+  unsigned char bytes_[sizeof(double)];
+};
+static_assert(sizeof(PackedDouble) == 8 && alignof(PackedDouble) == 1);
+
 // A new record holds no positions and no planetary hour: nothing fills the hour fields, and
 // the planetary-hour type must then find no ruler.
+inline std::array<PackedDouble, foundation::kBodyCount> UndefinedPhases() {
+  std::array<PackedDouble, foundation::kBodyCount> a;
+  a.fill(kUndefined);
+  return a;
+}
+
 #pragma pack(push, 1)
 struct PositionsRecord {
   std::uint8_t HourRuler = kNoRuler;
@@ -42,13 +65,15 @@ struct PositionsRecord {
   BodyValues48 HelioDist = UndefinedValues48<foundation::kBodyCount>();
   BodyValues48 HelioLat = UndefinedValues48<foundation::kBodyCount>();
   BodyValues48 HousePos = UndefinedValues48<foundation::kBodyCount>();
-  std::array<double, foundation::kBodyCount> Phase = foundation::UndefinedValues<foundation::kBodyCount>();
+  std::array<PackedDouble, foundation::kBodyCount> Phase = UndefinedPhases();
 };
 #pragma pack(pop)
 static_assert(sizeof(PositionsRecord) == 20 + 120 * 6 + 60 * 6 + 80);
 static_assert(offsetof(PositionsRecord, Lon) == 20);
 static_assert(offsetof(PositionsRecord, Lat) == 20 + 120 * 6);
 static_assert(offsetof(PositionsRecord, Phase) == 20 + 180 * 6);
+// The phases sit at an offset that no double may be read from directly.
+static_assert(alignof(decltype(PositionsRecord::Phase)) == 1);
 
 // Every value slot becomes undefined; the planetary-hour fields keep what they hold.
 void ClearPositionsRecord(PositionsRecord& rec);
