@@ -185,7 +185,9 @@ bool IsSingleObjectDefinition(const EventDefinition& def, const Settings& settin
       return true;
     case etExtraBodyAspect: {
       const auto v = def.View<ExtraBodyAspectView>();
-      return std::count_if(std::begin(v.ATA2), std::end(v.ATA2), [](std::int32_t x) { return x != 0; }) == 1;
+      int given = 0;  // element by element: the packed array's ints are not aligned
+      for (std::size_t i = 0; i < sizeof v.ATA2 / sizeof v.ATA2[0]; ++i) given += v.ATA2[i] != 0 ? 1 : 0;
+      return given == 1;
     }
     case etCycle:
       return settings.CycleEventSingleObject != 0;

@@ -12,7 +12,9 @@ void ParsePriceParam(std::string_view text, PriceParam& p) {
   const auto word = [&](int n) { return WordAt(n, text, CharSet{';'}); };
   std::int32_t v = 0;
   p.Kind = StrToLongTrimmed(word(1), v) ? static_cast<std::uint8_t>(v) : 0;
-  StrToRealAnySep(word(2), p.Value, 1.0);
+  double value = 1.0;  // the record is packed: parse into an aligned double, then store
+  StrToRealAnySep(word(2), value, 1.0);
+  p.Value = value;
   p.A = StrToLongTrimmed(word(3), v) ? v : 1;
   p.B = StrToLongTrimmed(word(4), v) ? v : 2;
 }
