@@ -90,16 +90,19 @@ constexpr bool TermsFitLayout(const TermSeriesLayout& layout) {
   if (layout.own_lowest < -kMaxMultiple || layout.own_highest > kMaxMultiple) return false;
   for (const TermGroup& g : layout.Groups()) {
     if (g.lowest < -kMaxMultiple || g.highest > kMaxMultiple) return false;
-    const PerturbationTerm* previous = nullptr;
+    // The previous row is kept by index, not by pointer: a pointer compared with null is no
+    // constant expression when the build checks pointers at run time.
+    std::size_t n = 0;
     for (const PerturbationTerm& row : g.terms) {
       if (row.I1 < layout.own_lowest || row.I1 > layout.own_highest) return false;
       if (row.I != 0 && (row.I < g.lowest || row.I > g.highest)) return false;
       if (row.IT < 0) return false;
-      if (row.IT > 0 && (previous == nullptr || previous->I1 != row.I1 || previous->I != row.I ||
-                         previous->IT != row.IT - 1)) {
-        return false;
+      if (row.IT > 0) {
+        if (n == 0) return false;
+        const PerturbationTerm& previous = g.terms[n - 1];
+        if (previous.I1 != row.I1 || previous.I != row.I || previous.IT != row.IT - 1) return false;
       }
-      previous = &row;
+      ++n;
     }
   }
   return true;
