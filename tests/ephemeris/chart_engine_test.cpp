@@ -242,13 +242,14 @@ TEST(ChartEntryPoints, SettlingTheMoment) {
   c.Person.Zone = 5.30;
   c.Person.Time = 0.0;
   CalculateChart(c, kCivilFromDate, Settings{});
-  EXPECT_EQ(c.Person.Day, 15);
-  EXPECT_NEAR(c.Person.Time, 18.00, 1e-9);  // packed hours
+  // Packed fields are copied out first: the assertions bind their arguments to references.
+  EXPECT_EQ(std::int32_t{c.Person.Day}, 15);
+  EXPECT_NEAR(double{c.Person.Time}, 18.00, 1e-9);  // packed hours
   // Any other date mode leaves both as they are.
   c.T = DateToT(2001, 1, 1, 0.0);
   CalculateChart(c, 2, Settings{});
   EXPECT_EQ(c.T, DateToT(2001, 1, 1, 0.0));
-  EXPECT_EQ(c.Person.Year, 1990);
+  EXPECT_EQ(std::int32_t{c.Person.Year}, 1990);
 }
 
 TEST(ChartEntryPoints, MotionOverFortySeconds) {
@@ -282,7 +283,7 @@ TEST(ChartEntryPoints, MotionWithTheCivilFieldsFromT) {
   c.T = t0;
   CalculateChartWithMotion(c, kCivilFromDate, kTwoInstants, Settings{});
   EXPECT_EQ(c.T, t0);
-  EXPECT_NEAR(c.Person.Time, 14.30, 1e-9);  // packed hours, zone 2.00
+  EXPECT_NEAR(double{c.Person.Time}, 14.30, 1e-9);  // packed hours, zone 2.00
   EXPECT_GT(c.Lon2[1], c.Lon[1]);
 }
 

@@ -188,7 +188,8 @@ TEST_F(ReturnSearchTest, SolarReturnFindsTheReturnOrTheOneBefore) {
     ASSERT_TRUE(ReturnSearch(*work, *natal, Kyiv(), c.T, kDefaultSettings));
     EXPECT_NEAR(work->ReturnChart.T, c.Expected, kSecond);
     EXPECT_NEAR(AngleDiff(work->ReturnChart.Lon[0], sun), 0.0, 1e-4);  // the Sun moves 0.00004 deg a second
-    EXPECT_EQ(work->ReturnChart.Person.Latitude, natal->Person.Latitude);
+    // Packed fields are copied out first: the assertions bind their arguments to references.
+    EXPECT_EQ(double{work->ReturnChart.Person.Latitude}, double{natal->Person.Latitude});
   }
 }
 
@@ -197,9 +198,9 @@ TEST_F(ReturnSearchTest, ReturnPlaceOneMovesTheChartToThePerson) {
   work->ReturnPlace = 1;
   const double t = foundation::DateToT(2001, 7, 1, 0.0);
   ASSERT_TRUE(ReturnSearch(*work, *natal, NewYork(), t, kDefaultSettings));
-  EXPECT_EQ(work->ReturnChart.Person.Latitude, 40.43);
-  EXPECT_EQ(work->ReturnChart.Person.Longitude, -73.59);
-  EXPECT_EQ(work->ReturnChart.Person.BirthExtra, 7.0);
+  EXPECT_EQ(double{work->ReturnChart.Person.Latitude}, 40.43);
+  EXPECT_EQ(double{work->ReturnChart.Person.Longitude}, -73.59);
+  EXPECT_EQ(double{work->ReturnChart.Person.BirthExtra}, 7.0);
   EXPECT_NEAR(AngleDiff(work->ReturnChart.Lon[0], natal->Lon[0]), 0.0, 1e-4);
   EXPECT_LT(work->ReturnChart.T, t);
 }
@@ -237,8 +238,8 @@ TEST_F(ReturnSearchTest, DailyChartKeepsTheNatalTimeOfDay) {
   work->ReturnType = rkDaily;
   ASSERT_TRUE(ReturnSearch(*work, *natal, Kyiv(), natal->T + 10.5 * DAY, kDefaultSettings));
   EXPECT_NEAR(work->ReturnChart.T, natal->T + 10 * DAY, 1e-12);
-  EXPECT_EQ(work->ReturnChart.Person.Day, 25);
-  EXPECT_NEAR(work->ReturnChart.Person.Time, 12.0, 1e-6);  // packed H.MMSS
+  EXPECT_EQ(std::int32_t{work->ReturnChart.Person.Day}, 25);
+  EXPECT_NEAR(double{work->ReturnChart.Person.Time}, 12.0, 1e-6);  // packed H.MMSS
   EXPECT_NE(work->ReturnChart.Lon[1], natal->Lon[1]);
 }
 

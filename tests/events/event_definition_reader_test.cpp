@@ -120,9 +120,10 @@ const KindCase kKindCases[] = {
      [](const EventDefinition& d) {
        const auto p = At<PriceParam>(d, 66);
        EXPECT_EQ(p.Kind, 2);
-       EXPECT_EQ(p.Value, 5.0);
-       EXPECT_EQ(p.A, 1);
-       EXPECT_EQ(p.B, 2);
+       // Packed fields are copied out first: the assertions bind their arguments to references.
+       EXPECT_EQ(double{p.Value}, 5.0);
+       EXPECT_EQ(std::int32_t{p.A}, 1);
+       EXPECT_EQ(std::int32_t{p.B}, 2);
        EXPECT_EQ(At<std::int32_t>(d, 57), 7);
        EXPECT_EQ(At<std::int32_t>(d, 62), -3);
      }},
@@ -131,7 +132,7 @@ const KindCase kKindCases[] = {
        for (std::size_t off : {61u, 78u, 95u}) {
          const auto p = At<PriceParam>(d, off);
          EXPECT_EQ(p.Kind, 0);
-         EXPECT_EQ(p.Value, 1.0);
+         EXPECT_EQ(double{p.Value}, 1.0);
        }
        EXPECT_EQ(At<std::int32_t>(d, 112), -1);
        EXPECT_EQ(At<std::int32_t>(d, 116), -1);
@@ -165,26 +166,29 @@ const KindCase kKindCases[] = {
        EXPECT_EQ(d.Bytes[66], 0);
        EXPECT_EQ(static_cast<std::int8_t>(d.Bytes[74]), -2);
      }},
-    {"GroupIndexKept", "GrInd=49999\n", [](const EventDefinition& d) { EXPECT_EQ(d.Header().GrInd, 49999); }},
-    {"GroupIndexClampedHigh", "GrInd=50000\n", [](const EventDefinition& d) { EXPECT_EQ(d.Header().GrInd, 0); }},
-    {"GroupIndexClampedLow", "GrInd=-1\n", [](const EventDefinition& d) { EXPECT_EQ(d.Header().GrInd, 0); }},
+    {"GroupIndexKept", "GrInd=49999\n",
+     [](const EventDefinition& d) { EXPECT_EQ(std::int32_t{d.Header().GrInd}, 49999); }},
+    {"GroupIndexClampedHigh", "GrInd=50000\n",
+     [](const EventDefinition& d) { EXPECT_EQ(std::int32_t{d.Header().GrInd}, 0); }},
+    {"GroupIndexClampedLow", "GrInd=-1\n",
+     [](const EventDefinition& d) { EXPECT_EQ(std::int32_t{d.Header().GrInd}, 0); }},
     {"HeaderDefaults", "",
      [](const EventDefinition& d) {
        const EventHeader h = d.Header();
-       EXPECT_EQ(h.COF, 100);
+       EXPECT_EQ(std::int32_t{h.COF}, 100);
        EXPECT_EQ(h.UVL1, 1);
-       EXPECT_EQ(h.Probab, 0.0);
+       EXPECT_EQ(double{h.Probab}, 0.0);
        EXPECT_EQ(h.EventType, 0);
      }},
     {"HeaderKeys", "_CM=1\n_C=-4\n_COF=7\nVVal7=12\nUVL1=0\nProbab=0.25\n",
      [](const EventDefinition& d) {
        const EventHeader h = d.Header();
        EXPECT_EQ(h.Mode, 1);
-       EXPECT_EQ(h.C, -4);
-       EXPECT_EQ(h.COF, 7);
-       EXPECT_EQ(h.VVal7, 12);
+       EXPECT_EQ(std::int32_t{h.C}, -4);
+       EXPECT_EQ(std::int32_t{h.COF}, 7);
+       EXPECT_EQ(std::int32_t{h.VVal7}, 12);
        EXPECT_EQ(h.UVL1, 0);
-       EXPECT_EQ(h.Probab, 0.25);
+       EXPECT_EQ(double{h.Probab}, 0.25);
      }},
     {"TypeAbove42KeepsOnlyTheHeader", "_T=300\nP0=9\n",
      [](const EventDefinition& d) {
@@ -354,11 +358,11 @@ TEST(ReaderTitle, WaveTextKeepsItsControlBytes) {
   const ModelRead r = ReadAll("[W]\n_H=w\n_T=41\nUWAVE=" + FormatWave(w) + "\n");
   const UserWave got = StoredWave(r.Def);
   EXPECT_EQ(got.Mode, 1);
-  EXPECT_EQ(got.Period, 12.5);
+  EXPECT_EQ(double{got.Period}, 12.5);
   EXPECT_EQ(got.Coef3, -7);
   EXPECT_EQ(got.Obj3, 5);
-  EXPECT_EQ(got.Harmonics[2].B, -0.25f);
-  EXPECT_EQ(got.Harmonics[2].F, 3.0f);
+  EXPECT_EQ(float{got.Harmonics[2].B}, -0.25f);
+  EXPECT_EQ(float{got.Harmonics[2].F}, 3.0f);
 }
 
 // ---- the key table ------------------------------------------------------------------------------

@@ -126,7 +126,8 @@ TEST(EventModelList, GroupsAndClear) {
   d.SetView(h);
   list.Add(d, "t", 1.0, kUndefined, kUndefined, 2.7);
   list.ResetGroups();
-  EXPECT_EQ(list.Items[0].Definition.Header().GrInd, 0);
+  // Packed fields are copied out first: the assertions bind their arguments to references.
+  EXPECT_EQ(std::int32_t{list.Items[0].Definition.Header().GrInd}, 0);
   list.Header = "h";
   list.Clear();
   EXPECT_EQ(list.Count(), 0);

@@ -176,7 +176,8 @@ TEST(Wave, FormatThenParseGivesTheWaveBack) {
   UserWave back{};
   ParseWave(FormatWave(w), back);
   EXPECT_EQ(back.Mode, w.Mode);
-  EXPECT_NEAR(back.Period, w.Period, 1e-5);  // RealToStrAuto keeps 5 decimals from 1 up
+  // Packed fields are copied out first: the assertions bind their arguments to references.
+  EXPECT_NEAR(double{back.Period}, double{w.Period}, 1e-5);  // RealToStrAuto keeps 5 decimals from 1 up
   EXPECT_EQ(back.CoordKind, w.CoordKind);
   EXPECT_EQ(back.Coef1, w.Coef1);
   EXPECT_EQ(back.Coef2, w.Coef2);
@@ -184,22 +185,22 @@ TEST(Wave, FormatThenParseGivesTheWaveBack) {
   EXPECT_EQ(back.Obj2, w.Obj2);
   EXPECT_EQ(back.Obj3, w.Obj3);
   for (int i = 0; i < 12; ++i) {
-    EXPECT_EQ(back.Harmonics[i].A, w.Harmonics[i].A) << i;  // exact: multiples of 1/8
-    EXPECT_EQ(back.Harmonics[i].B, w.Harmonics[i].B) << i;
-    EXPECT_EQ(back.Harmonics[i].F, w.Harmonics[i].F) << i;
+    EXPECT_EQ(float{back.Harmonics[i].A}, float{w.Harmonics[i].A}) << i;  // exact: multiples of 1/8
+    EXPECT_EQ(float{back.Harmonics[i].B}, float{w.Harmonics[i].B}) << i;
+    EXPECT_EQ(float{back.Harmonics[i].F}, float{w.Harmonics[i].F}) << i;
   }
 }
 
 TEST(Wave, ParseDefaultsAndSkippedFields) {
   UserWave w{};
   ParseWave("", w);
-  EXPECT_EQ(w.Period, 30.0);
-  EXPECT_EQ(w.Harmonics[11].F, 1.0f);
-  EXPECT_EQ(w.Harmonics[11].A, 0.0f);
+  EXPECT_EQ(double{w.Period}, 30.0);
+  EXPECT_EQ(float{w.Harmonics[11].F}, 1.0f);
+  EXPECT_EQ(float{w.Harmonics[11].A}, 0.0f);
   // Runs of separators count as one: the empty second field is skipped and 7 becomes the period.
   ParseWave("1\x01\x01" "7\x01x\x01", w);
   EXPECT_EQ(w.Mode, 1);
-  EXPECT_EQ(w.Period, 7.0);
+  EXPECT_EQ(double{w.Period}, 7.0);
   EXPECT_EQ(w.CoordKind, 0);
   ParseWave("0\x01" "30\x01" "0\x01" "1\x01" "0\x01" "0\x01" "0\x01" "300\x01", w);
   EXPECT_EQ(w.Obj1, 44);
@@ -262,9 +263,9 @@ TEST(PriceParamText, ParsesWordsWithDefaults) {
     PriceParam p{};
     ParsePriceParam(c.Text, p);
     EXPECT_EQ(p.Kind, c.Kind) << c.Text;
-    EXPECT_EQ(p.Value, c.Value) << c.Text;
-    EXPECT_EQ(p.A, c.A) << c.Text;
-    EXPECT_EQ(p.B, c.B) << c.Text;
+    EXPECT_EQ(double{p.Value}, c.Value) << c.Text;
+    EXPECT_EQ(std::int32_t{p.A}, c.A) << c.Text;
+    EXPECT_EQ(std::int32_t{p.B}, c.B) << c.Text;
   }
 }
 

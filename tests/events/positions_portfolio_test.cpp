@@ -32,8 +32,9 @@ TEST(PositionsRecord, NewRecordHasNoPlanetaryHourAndNoPositions) {
   const PositionsRecord rec;
   EXPECT_GT(rec.HourRuler, 9);
   EXPECT_GT(rec.DayRuler, 9);
-  EXPECT_EQ(rec.HourStart, kUndefined);
-  EXPECT_EQ(rec.DayStart, kUndefined);
+  // Packed fields are copied out first: the assertions bind their arguments to references.
+  EXPECT_EQ(double{rec.HourStart}, kUndefined);
+  EXPECT_EQ(double{rec.DayStart}, kUndefined);
   EXPECT_TRUE(AllUndefined(rec.Lon) && AllUndefined(rec.Decl) && AllUndefined(rec.HousePos));
 }
 
@@ -57,8 +58,8 @@ TEST(PositionsRecord, ClearUndefinesEveryValueAndKeepsTheHourFields) {
   for (const double p : rec.Phase) EXPECT_EQ(p, kUndefined);
   EXPECT_EQ(rec.HourRuler, 3);
   EXPECT_EQ(rec.DayRuler, 4);
-  EXPECT_EQ(rec.HourStart, 1.5);
-  EXPECT_EQ(rec.DayStart, 1.25);
+  EXPECT_EQ(double{rec.HourStart}, 1.5);
+  EXPECT_EQ(double{rec.DayStart}, 1.25);
 }
 
 TEST(PositionsRecord, PackingAChartRoundsToSixBytesAndUndefinesWhatDoesNotFit) {

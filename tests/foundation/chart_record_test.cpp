@@ -72,9 +72,10 @@ TEST(SetChartPerson, CopiesThePersonAndCutsTheName) {
   p.Place = "Kiev";
   p.Latitude = 50.27;
   SetChartPerson(c, p, std::string(300, 'n'));
-  EXPECT_EQ(c.Person.Year, 1960);
+  // Packed fields are copied out first: the assertions bind their arguments to references.
+  EXPECT_EQ(std::int32_t{c.Person.Year}, 1960);
   EXPECT_EQ(c.Person.Place, "Kiev");
-  EXPECT_EQ(c.Person.Latitude, 50.27);
+  EXPECT_EQ(double{c.Person.Latitude}, 50.27);
   EXPECT_EQ(c.Name.Length(), 255u);
 }
 

@@ -74,15 +74,16 @@ TEST(PackedBirthRecord, MatchesTheGoldenByteImage) {
   PersonRecord p;
   PackedBirthToPerson(from_bytes, p);
   const PersonRecord want = SamplePerson();
-  EXPECT_EQ(p.Year, -500);
-  EXPECT_EQ(p.Month, 3);
-  EXPECT_EQ(p.Day, 15);
-  EXPECT_EQ(p.Time, want.Time);
-  EXPECT_EQ(p.Zone, want.Zone);
+  // Packed fields are copied out first: the assertions bind their arguments to references.
+  EXPECT_EQ(std::int32_t{p.Year}, -500);
+  EXPECT_EQ(std::int32_t{p.Month}, 3);
+  EXPECT_EQ(std::int32_t{p.Day}, 15);
+  EXPECT_EQ(double{p.Time}, double{want.Time});
+  EXPECT_EQ(double{p.Zone}, double{want.Zone});
   EXPECT_EQ(p.Place.View(), kPlace);
-  EXPECT_EQ(p.Latitude, want.Latitude);
-  EXPECT_EQ(p.Longitude, want.Longitude);
-  EXPECT_EQ(p.BirthExtra, want.BirthExtra);
+  EXPECT_EQ(double{p.Latitude}, double{want.Latitude});
+  EXPECT_EQ(double{p.Longitude}, double{want.Longitude});
+  EXPECT_EQ(double{p.BirthExtra}, double{want.BirthExtra});
 }
 
 TEST(PackedBirthRecord, HeadConversionLeavesTheNameAlone) {
@@ -123,7 +124,7 @@ TEST(PackedBirthRecord, DateFieldsOutside16BitsAreRefused) {
       PersonToPackedBirth(packed, p);
       PersonRecord back;
       PackedBirthToPerson(packed, back);
-      EXPECT_EQ(back.Year, c.year);
+      EXPECT_EQ(std::int32_t{back.Year}, c.year);
     } else {
       EXPECT_THROW(PersonToPackedBirth(packed, p), ConversionError) << c.year << " " << c.month << " " << c.day;
     }

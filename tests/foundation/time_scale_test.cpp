@@ -135,19 +135,20 @@ TEST(PersonTime, ThroughTheZone) {
 
     PersonRecord back = Person(2000, 1, 1, 0.0, c.zone);
     TToPerson(back, t);
-    EXPECT_EQ(back.Year, 1990) << c.zone;
-    EXPECT_EQ(back.Month, 6) << c.zone;
-    EXPECT_EQ(back.Day, 1) << c.zone;
-    EXPECT_NEAR(back.Time, c.time, 1e-9) << c.zone;
-    EXPECT_EQ(back.Zone, c.zone);
+    // Packed fields are copied out first: the assertions bind their arguments to references.
+    EXPECT_EQ(std::int32_t{back.Year}, 1990) << c.zone;
+    EXPECT_EQ(std::int32_t{back.Month}, 6) << c.zone;
+    EXPECT_EQ(std::int32_t{back.Day}, 1) << c.zone;
+    EXPECT_NEAR(double{back.Time}, c.time, 1e-9) << c.zone;
+    EXPECT_EQ(double{back.Zone}, c.zone);
     EXPECT_EQ(back.Place.Str(), "Kiev");
-    EXPECT_EQ(back.BirthExtra, 7.0);
+    EXPECT_EQ(double{back.BirthExtra}, 7.0);
   }
   PersonRecord undefined = Person(2000, 5, 5, 3.0, 5.0);
   TToPerson(undefined, kUndefined);
-  EXPECT_EQ(undefined.Year, 1);
-  EXPECT_EQ(undefined.Day, 1);
-  EXPECT_EQ(undefined.Time, 0.0);
+  EXPECT_EQ(std::int32_t{undefined.Year}, 1);
+  EXPECT_EQ(std::int32_t{undefined.Day}, 1);
+  EXPECT_EQ(double{undefined.Time}, 0.0);
 }
 
 }  // namespace

@@ -251,10 +251,11 @@ TEST(Scorer, TransitEventsNeedAnEventDateInTheName) {
 
 TEST(NatalPerson, TakesTheBirthDataAndNameOfTheRecord) {
   const TNatalPerson person(Birth(1990, 4, 15, "Ann|1.2.2000"), 1.0, 2.0, 3.0);
-  EXPECT_EQ(person.Birth.Year, 1990);
-  EXPECT_EQ(person.Birth.Month, 4);
-  EXPECT_EQ(person.Birth.Day, 15);
-  EXPECT_EQ(person.Birth.Latitude, 51.30);
+  // Packed fields are copied out first: the assertions bind their arguments to references.
+  EXPECT_EQ(std::int32_t{person.Birth.Year}, 1990);
+  EXPECT_EQ(std::int32_t{person.Birth.Month}, 4);
+  EXPECT_EQ(std::int32_t{person.Birth.Day}, 15);
+  EXPECT_EQ(double{person.Birth.Latitude}, 51.30);
   EXPECT_EQ(person.Name, "Ann|1.2.2000");
   EXPECT_EQ(person.EventTime, 1.0);
   EXPECT_EQ(person.EventLongitude, 3.0);

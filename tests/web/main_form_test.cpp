@@ -281,16 +281,17 @@ TEST_F(FormFixture, CalculateReadsTheFieldsAndShowsTheFitness) {
   const ScoreCall& call = scoring_.calls[0];
   EXPECT_EQ(call.model_path, dir_.path().string() + "/Vodex7-krt352m.NN1");
   const foundation::PersonRecord& p = call.person;
-  EXPECT_EQ(p.Year, 1991);
-  EXPECT_EQ(p.Month, 7);
-  EXPECT_EQ(p.Day, 4);
+  // Packed fields are copied out first: the assertions bind their arguments to references.
+  EXPECT_EQ(std::int32_t{p.Year}, 1991);
+  EXPECT_EQ(std::int32_t{p.Month}, 7);
+  EXPECT_EQ(std::int32_t{p.Day}, 4);
   // Tolerance 1e-12: packed values through one parse and the stored record.
-  EXPECT_NEAR(p.Time, 21.30, 1e-12);
-  EXPECT_NEAR(p.Latitude, 40.43, 1e-12);
-  EXPECT_NEAR(p.Longitude, -74.0, 1e-12);
-  EXPECT_NEAR(p.Zone, -4.0, 1e-12);
+  EXPECT_NEAR(double{p.Time}, 21.30, 1e-12);
+  EXPECT_NEAR(double{p.Latitude}, 40.43, 1e-12);
+  EXPECT_NEAR(double{p.Longitude}, -74.0, 1e-12);
+  EXPECT_NEAR(double{p.Zone}, -4.0, 1e-12);
   EXPECT_EQ(p.Place.View(), "New York 40N43 74W00");
-  EXPECT_EQ(p.BirthExtra, 0.0);
+  EXPECT_EQ(double{p.BirthExtra}, 0.0);
   EXPECT_EQ(call.settings.HouseSystem, foundation::hsTopocentric);
   EXPECT_EQ(call.settings.TopocentricCorrection, 0);
 }
@@ -303,12 +304,12 @@ TEST_F(FormFixture, CalculateWithUnparsableFieldsUsesTheDefaults) {
   EXPECT_NE(page_.find(">Fitness (0-100 scale)= 0.00%</span>"), std::string::npos);
   ASSERT_EQ(scoring_.calls.size(), 1u);
   const foundation::PersonRecord& p = scoring_.calls[0].person;
-  EXPECT_EQ(p.Year, 2006);
-  EXPECT_EQ(p.Day, 1);
-  EXPECT_EQ(p.Time, 0.0);  // 12.0 on the 12-hour clock, AM
-  EXPECT_NEAR(p.Latitude, -67.01, 1e-12);
-  EXPECT_EQ(p.Longitude, 0.0);
-  EXPECT_EQ(p.Zone, 0.0);
+  EXPECT_EQ(std::int32_t{p.Year}, 2006);
+  EXPECT_EQ(std::int32_t{p.Day}, 1);
+  EXPECT_EQ(double{p.Time}, 0.0);  // 12.0 on the 12-hour clock, AM
+  EXPECT_NEAR(double{p.Latitude}, -67.01, 1e-12);
+  EXPECT_EQ(double{p.Longitude}, 0.0);
+  EXPECT_EQ(double{p.Zone}, 0.0);
   EXPECT_TRUE(p.Place.Empty());
   EXPECT_EQ(scoring_.calls[0].settings.HouseSystem, foundation::hsEqualAsc);
 }
