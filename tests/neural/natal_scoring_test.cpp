@@ -27,6 +27,8 @@ std::filesystem::path ModelDir() {
   static std::atomic<int> counter{0};
   const auto dir = std::filesystem::path(::testing::TempDir()) /
                    ("natal_scoring_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  // A directory left by an earlier run under the same process id may still hold model files.
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
 }

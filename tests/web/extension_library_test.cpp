@@ -71,6 +71,7 @@ std::uint32_t Serve(ext::HttpExtensionProcFn proc, Exchange& x) {
 TEST(ExtensionLibrary, LoadsServesAndUnloads) {
   const std::filesystem::path program_dir =
       std::filesystem::temp_directory_path() / ("natalfit_ext_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(program_dir);  // an earlier run's list would hide a missing write
   std::filesystem::create_directories(program_dir);
   ::setenv("NATALFIT_PROGRAM_DIR", program_dir.c_str(), 1);
 

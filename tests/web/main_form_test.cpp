@@ -32,6 +32,7 @@ class TempDir {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /
             ("natalfit_form_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);  // never reuse what an earlier run left under this id
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {
