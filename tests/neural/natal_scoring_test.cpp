@@ -2,7 +2,10 @@
 // network's score, on the tiny one-input network and small model files written by the tests.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,9 +14,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ephemeris/chart_engine.h"
+#include "foundation/angles.h"
+#include "foundation/chart_record.h"
+#include "foundation/constants.h"
 #include "foundation/numeric.h"
 #include "foundation/records.h"
 #include "foundation/settings.h"
+#include "foundation/time_scale.h"
 #include "neural/natal_scoring.h"
 #include "platform/random/random.h"
 #include "tests/fixtures/network_file_writer.h"
@@ -288,6 +296,162 @@ TEST(NatalPerson, InputShowsTheFlagsFromOne) {
   EXPECT_EQ(input.GetName(1), "Test");
   EXPECT_THROW(input.GetValue(0), foundation::Error);
   EXPECT_THROW(input.GetValue(2), foundation::Error);
+}
+
+// ---- the moments of the four transit records and the two natal charts ---------------------------
+//
+// Events narrow enough to see a moment an hour off: crossings and windows of the transit Moon
+// (about 13 degrees a day) and of the natal Ascendant (about 3.7 degrees in 15 minutes near the
+// equator), placed from positions that the test computes at the moments the scorer must use.
+
+using foundation::kUndefined;
+
+double MoonAt(double t) {
+  foundation::ChartRecord chart;
+  chart.T = t;  // the transit place: latitude and longitude 0, zone 0
+  foundation::SetComputeFlags(chart, foundation::PointSet{1}, foundation::PointSet{});
+  ephemeris::CalculateChart(chart, ephemeris::kCivilFromDate, foundation::kDefaultSettings);
+  return chart.Lon[1];
+}
+
+foundation::ChartRecord AscendantChart(const foundation::PersonRecord& person, double t, std::uint8_t dateMode) {
+  foundation::ChartRecord chart;
+  chart.Person = person;
+  chart.T = t;
+  foundation::SetComputeFlags(chart, foundation::PointSet{18}, foundation::PointSet{});
+  ephemeris::CalculateChart(chart, dateMode, foundation::kDefaultSettings);
+  return chart;
+}
+
+struct MomentsFixture {
+  // 21 March 1990 at 12:00 UT, as the name's event date gives it: (JD 2447972.0 - 2415020) / 36525.
+  // The Moon speeds up then, by about 0.4 degrees a day in a day.
+  double EventT = (2447972.0 - 2415020.0) / 36525.0;
+  std::array<double, 4> Moon{};  // the transit Moon at EventT - 1, + 0, + 1, + 2 days
+  PackedBirthRecord Record;      // near the equator, with the Ascendant 1.2 degrees behind Moon[2]
+  double Asc = 0, Asc15 = 0;     // the natal Ascendant at birth and 15 minutes later
+
+  MomentsFixture() {
+    for (int k = 0; k < 4; ++k) Moon[static_cast<std::size_t>(k)] = MoonAt(EventT + (k - 1) * foundation::DAY);
+    foundation::PersonRecord person;
+    person.Latitude = 1.00;
+    const double target = foundation::ModReal(360, Moon[2] - 1.2);
+    double t = foundation::DateToT(1975, 6, 1, 0.0);
+    for (int i = 0; i < 40; ++i) {  // the Ascendant turns about 361 degrees a day
+      const double asc = AscendantChart(person, t, ephemeris::kCivilFromDate).Lon[18];
+      const double off = foundation::AngleDiff(asc, target);
+      if (std::fabs(off) < 0.01) break;
+      t += off / 361.0 * foundation::DAY;
+    }
+    foundation::TToPerson(person, t);
+    Record.Year = static_cast<std::int16_t>(person.Year);
+    Record.Month = static_cast<std::int16_t>(person.Month);
+    Record.Day = static_cast<std::int16_t>(person.Day);
+    Record.Time = person.Time;
+    Record.Latitude = person.Latitude;
+    const foundation::ChartRecord birth = AscendantChart(person, 0.0, ephemeris::kDateFromCivil);
+    Asc = birth.Lon[18];
+    Asc15 = AscendantChart(person, birth.T + foundation::DAY / 96, ephemeris::kCivilFromDate).Lon[18];
+  }
+};
+
+const MomentsFixture& Moments() {
+  static const MomentsFixture f;
+  return f;
+}
+
+double Mid(double a, double b) { return foundation::ModReal(360, a + foundation::AngleDiff(a, b) / 2); }
+
+std::string Number(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9f", x);
+  return text;
+}
+
+// Type 4 on one side and object: a window [lo, hi] of longitude, a crossing when lo = hi.
+std::string DegreeWindow(int side, int object, double lo, double hi) {
+  const int sign = static_cast<int>(foundation::ModReal(360, lo) / 30) + 1;
+  const double base = 30.0 * (sign - 1);
+  const double from = foundation::ModReal(360, lo) - base;
+  return "_T=4\nC0=" + std::to_string(side) + "\nC1=" + std::to_string(object) + "\nC2=" + std::to_string(sign) +
+         "\nC3=0\nC4=" + Number(from) + "\nC5=" + Number(from + foundation::AngleDiff(lo, hi)) + "\n";
+}
+
+// Type 5 on the transit Moon: its daily motion passes v between records 2 and 3 and records 3 and 4.
+std::string MoonSpeedPasses(double v) { return "_T=5\nV1=1\nV2=1\nV3=0\nV4=" + Number(v) + "\nV5=" + Number(v) + "\nV6=2\n"; }
+
+struct MomentEvent {
+  const char* name;
+  std::string keys;
+  int withDate;     // the flag with the event date
+  int withoutDate;  // and without one
+};
+
+std::vector<MomentEvent> MomentEvents() {
+  const MomentsFixture& f = Moments();
+  const auto& m = f.Moon;
+  const double s2 = foundation::AngleDiff(m[1], m[2]), s3 = foundation::AngleDiff(m[2], m[3]);
+  const double speedStep = std::fabs(s3 - s2);
+  const double ascStep = foundation::AngleDiff(f.Asc, f.Asc15);
+  return {
+      {"MoonCrossesBetweenCurrentAndNext", DegreeWindow(1, 1, Mid(m[1], m[2]), Mid(m[1], m[2])), 1, 0},
+      {"MoonCrossedBeforeCurrent", DegreeWindow(1, 1, m[1] - 1, m[1] - 1), 0, 0},
+      {"MoonCrossesAfterNext", DegreeWindow(1, 1, m[2] + 1, m[2] + 1), 0, 0},
+      {"MoonCrossesBetweenPrevAndCurrent", DegreeWindow(1, 1, Mid(m[0], m[1]), Mid(m[0], m[1])), 0, 0},
+      {"MoonWindowBetweenPrevAndCurrent", DegreeWindow(1, 1, Mid(m[0], m[1]) - 0.5, Mid(m[0], m[1]) + 0.5), 1, 0},
+      {"MoonWindowBeforePrev", DegreeWindow(1, 1, m[0] - 1.5, m[0] - 0.5), 0, 0},
+      {"MoonSpeedBetweenTheTwoDailyMotions", MoonSpeedPasses(s3 - speedStep / 4), 1, 0},
+      {"MoonSpeedBeyondTheMotionToNext2", MoonSpeedPasses(s3 + speedStep / 4), 0, 0},
+      {"AscendantCrossesWithinFifteenMinutes", DegreeWindow(0, 18, f.Asc + ascStep / 2, f.Asc + ascStep / 2), 1, 1},
+      {"AscendantCrossesAfterFifteenMinutes", DegreeWindow(0, 18, f.Asc + 2 * ascStep, f.Asc + 2 * ascStep), 0, 0},
+      // The natal Ascendant stands still against the transit Moon, which passes it by 1.2 degrees
+      // before Next; moving with the natal samples it would still be ahead of the Moon there.
+      {"MoonOverTheStillNatalAscendant", "_T=2\n_CM=1\nA0=0\nA1=18\nA2=1\nA3=1\nA4=1\nV7=0\n", 1, 0},
+  };
+}
+
+TEST(NatalPersonMoments, FixtureLeavesRoomForEveryEvent) {
+  const MomentsFixture& f = Moments();
+  EXPECT_LT(std::fabs(foundation::AngleDiff(f.Asc, foundation::ModReal(360, f.Moon[2] - 1.2))), 0.05);  // degrees
+  const double ascStep = foundation::AngleDiff(f.Asc, f.Asc15);
+  EXPECT_GT(ascStep, 2.4);  // more than twice the Moon's lead at Next
+  EXPECT_LT(ascStep, 6.0);
+  const double s2 = foundation::AngleDiff(f.Moon[1], f.Moon[2]), s3 = foundation::AngleDiff(f.Moon[2], f.Moon[3]);
+  EXPECT_GT(s3 - s2, 0.2);  // degrees per day: the Moon speeds up, so a lost Next2 shows
+}
+
+TEST(NatalPersonMoments, EventsSeeTheFourRecordsAndTheTwoNatalChartsAtTheirMoments) {
+  std::string text = "[OPTIONS]\nNObjMod=0\n";
+  const std::vector<MomentEvent> events = MomentEvents();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    text += "[E" + std::to_string(i) + "]\n_H=" + events[i].name + "\n" + events[i].keys;
+  }
+  const auto base = WriteModel(fixtures::TinyNetwork(), text.c_str());
+  events::TEvList model;
+  model.LoadFromFile(base.string() + ".NN2", "", 0);
+  ASSERT_EQ(model.Count(), static_cast<int>(events.size()));
+
+  for (const bool withDate : {true, false}) {
+    SCOPED_TRACE(withDate ? "with the event date" : "without an event date");
+    TNatalPerson person(Moments().Record, withDate ? Moments().EventT : kUndefined, 0.0, 0.0);
+    person.Evaluate(model, foundation::kDefaultSettings);
+    ASSERT_EQ(person.Flags.size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(person.Flags[i], withDate ? events[i].withDate : events[i].withoutDate) << events[i].name;
+    }
+  }
+}
+
+TEST(NatalPersonMoments, TheNamesEventDateIsNoonOfThatDay) {
+  const auto& m = Moments().Moon;
+  PackedBirthRecord record = Moments().Record;
+  record.Name = "x|21.3.1990";
+  for (const auto& [lon, score] : {std::pair{Mid(m[1], m[2]), 37.5}, std::pair{m[2] + 1, 25.0},
+                                   std::pair{m[1] - 1, 25.0}}) {
+    const std::string text = "[OPTIONS]\nNObjMod=0\n[E1]\n_H=moon\n" + DegreeWindow(1, 1, lon, lon);
+    TSingleNeuro scorer(WriteModel(fixtures::TinyNetwork(), text.c_str()));
+    EXPECT_NEAR(ScoreOne(scorer, record), score, 0.125) << lon;  // the noise of a zero input
+  }
 }
 
 }  // namespace
