@@ -10,6 +10,8 @@
 #include "ephemeris/chart_engine.h"
 #include "foundation/angles.h"
 #include "foundation/chart_record.h"
+#include "foundation/sexagesimal.h"
+#include "foundation/time_scale.h"
 #include "foundation/settings.h"
 
 namespace natalfit::ephemeris {
@@ -53,6 +55,20 @@ ChartRecord Computed(const Place& p, const Settings& settings = Settings{}) {
 
 class ChartFormulas : public ::testing::TestWithParam<Place> {};
 
+// The 1900-based polynomial with the nutation term, degrees.
+double TrueObliquity(double t) {
+  return 23.452294 - 0.0130125 * t - 0.00000164 * t * t + 0.000000503 * t * t * t +
+         (9.21 + 0.00091 * t) * std::cos((259.1833 - 1934.142 * t + 0.002078 * t * t) * kRad) / 3600;
+}
+
+// The local sidereal angle in degrees, read back from the chart's MC: the right ascension of the
+// upper meridian.
+double LocalSiderealAngle(const ChartRecord& c) {
+  const double eps = TrueObliquity(c.T) * kRad;
+  const double mc = c.Lon[27] * kRad;
+  return ModReal(360, std::atan2(std::sin(mc) * std::cos(eps), std::cos(mc)) / kRad);
+}
+
 // The Sun with the planets' masses in solar masses: the Earth with the Moon opposite the Sun's
 // geocentric place at the Sun's distance, Mercury .. Pluto at their heliocentric places.
 TEST_P(ChartFormulas, BarycentreDirection) {
@@ -95,9 +111,7 @@ TEST_P(ChartFormulas, FormulaPartOnBothLongitudes) {
 // with the nutation term).
 TEST_P(ChartFormulas, DeclinationsOfThePointsOnTheEcliptic) {
   const ChartRecord c = Computed(GetParam());
-  const double t = c.T;
-  const double eps = 23.452294 - 0.0130125 * t - 0.00000164 * t * t + 0.000000503 * t * t * t +
-                     (9.21 + 0.00091 * t) * std::cos((259.1833 - 1934.142 * t + 0.002078 * t * t) * kRad) / 3600;
+  const double eps = TrueObliquity(c.T);
   for (const int i : {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 35, 36, 38, 39}) {
     SCOPED_TRACE(i);
     ASSERT_NE(c.Lon[i], kUndefined);
@@ -105,6 +119,66 @@ TEST_P(ChartFormulas, DeclinationsOfThePointsOnTheEcliptic) {
     EXPECT_NEAR(c.Decl[i], want, 1e-9);  // degrees
   }
   for (const int i : {15, 16, 17, 30, 31, 32, 33, 34, 37}) EXPECT_EQ(c.Decl[i], kUndefined) << i;
+}
+
+// The East Point rises on the equator a quarter turn east of the meridian; the Vertex is where the
+// ecliptic meets the prime vertical in the west.
+TEST_P(ChartFormulas, EastPointAndVertex) {
+  const ChartRecord c = Computed(GetParam());
+  const double a = LocalSiderealAngle(c) * kRad;
+  const double eps = TrueObliquity(c.T) * kRad;
+  const double phi = foundation::DegMinToDecimal(GetParam().latitude) * kRad;
+  const double east = ModReal(360, std::atan2(std::cos(a), -std::sin(a) * std::cos(eps)) / kRad);
+  const double vertex = ModReal(
+      360, std::atan2(-std::cos(a), std::sin(a) * std::cos(eps) - std::sin(eps) * std::cos(phi) / std::sin(phi)) / kRad);
+  EXPECT_LT(foundation::AngleDist(c.Lon[38] - east), 1e-8);    // degrees
+  EXPECT_LT(foundation::AngleDist(c.Lon[39] - vertex), 1e-8);  // degrees
+}
+
+// 90 degrees less the zenith distance of each body, from its right ascension and declination.
+TEST_P(ChartFormulas, AltitudesOfTheBodies) {
+  const ChartRecord c = Computed(GetParam());
+  const double a = LocalSiderealAngle(c);
+  const double phi = foundation::DegMinToDecimal(GetParam().latitude) * kRad;
+  for (int b = 0; b <= 9; ++b) {
+    SCOPED_TRACE(b);
+    const double d = c.Decl[b] * kRad;
+    const double want = 90 - std::acos(std::sin(d) * std::sin(phi) + std::cos(d) * std::cos(phi) *
+                                                                           std::cos((a - c.RA[b]) * kRad)) / kRad;
+    EXPECT_NEAR(c.Zenith[b], want, 1e-8);  // degrees
+  }
+}
+
+// The ecliptic point of a body's declination, on the half of the ecliptic of its right ascension.
+TEST_P(ChartFormulas, DeclinationLongitudesOfTheBodies) {
+  const ChartRecord c = Computed(GetParam());
+  const double eps = TrueObliquity(c.T);
+  for (int b = 0; b <= 9; ++b) {
+    SCOPED_TRACE(b);
+    double decl = c.Decl[b];
+    if (decl > eps) decl = 2 * eps - decl;
+    if (decl < -eps) decl = -2 * eps - decl;
+    const double s = std::sin(decl * kRad) / std::tan(eps * kRad);
+    double x = std::sqrt(std::cos(decl * kRad) * std::cos(decl * kRad) - s * s);
+    const double ra = ModReal(360, c.RA[b]);
+    if (ra > 90 && ra < 270) x = -x;
+    const double want = ModReal(360, std::atan2(s / std::cos(eps * kRad), x) / kRad);
+    EXPECT_LT(foundation::AngleDist(c.DeclLon[b] - want), 1e-9);  // degrees
+  }
+  for (const int i : {18, 27, 30, 35, 38}) EXPECT_EQ(c.DeclLon[i], c.Lon[i]) << i;
+}
+
+// The true node is the mean node less 1.6 sin(2D - 2F), D and F in ephemeris time.
+TEST_P(ChartFormulas, TrueNodeAgainstTheMeanNode) {
+  const ChartRecord c = Computed(GetParam());
+  Settings mean;
+  mean.UseMeanNode = 1;
+  const ChartRecord m = Computed(GetParam(), mean);
+  const double te = foundation::ApplyDeltaT(c.T, Settings{});
+  const double d = 350.737486 + 445267.1142 * te - 0.001436 * te * te + 0.0000019 * te * te * te;
+  const double f = 11.250889 + 483202.0251 * te - 0.003211 * te * te - 0.0000003 * te * te * te;
+  EXPECT_NEAR(foundation::AngleDiff(m.Lon[30], c.Lon[30]), -1.6 * std::sin((2 * d - 2 * f) * kRad), 1e-9);  // degrees
+  EXPECT_NEAR(foundation::AngleDiff(c.Lon[30], c.Lon[31]), 180.0, 1e-9);  // degrees
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, ChartFormulas, ::testing::ValuesIn(kPlaces),
