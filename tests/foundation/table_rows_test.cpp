@@ -12,6 +12,7 @@
 #include "foundation/astro_tables.h"
 #include "foundation/constants.h"
 #include "foundation/degree_rulers.h"
+#include "foundation/settings.h"
 
 namespace natalfit::foundation {
 namespace {
@@ -138,6 +139,27 @@ TEST(PerBodyTables, EveryBody) {
     EXPECT_EQ(SemiMajorAxes[b], axes[b]);
     EXPECT_EQ(ApproxDailyMotions[b], motions[b]);
   }
+}
+
+// ---- house-system names and constants ----------------------------------------------------------
+
+TEST(HouseSystemNameRows, EverySystem) {
+  static constexpr std::string_view kNames[] = {"TOPOCENTR",       "PLACIDUS", "REGIMONT", "CAMPANUS",
+                                                "KOCH",            "EQUAL HOUSES ASC",     "EQUAL HOUSES MC",
+                                                "SOLAR",           "30-EP",    "1 DAY - 12 EP",
+                                                "MORINUS",         "WHOLE HOUSE"};
+  ASSERT_EQ(kHouseSystemCount, 12);
+  for (std::size_t value = 0; value < 12; ++value) EXPECT_EQ(HouseSystemNames[value], kNames[value]) << value;
+}
+
+TEST(ConstantRows, AsPublished) {
+  EXPECT_EQ(DAY, 2.737850787e-05);
+  EXPECT_EQ(SECOND, 3.16880878125e-10);
+  EXPECT_EQ(TropicalYear, 365.24219879);
+  EXPECT_NEAR(DegToRad * 180, 3.141592653589793, 1e-15);
+  EXPECT_NEAR(RadToDeg * 3.141592653589793, 180.0, 1e-12);
+  EXPECT_EQ(ParallelOrb, 1.0 / 6);
+  EXPECT_EQ(AspectCount, 24);
 }
 
 // ---- the rulers of the degrees -------------------------------------------------------------------
