@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/angles.h"
+#include "foundation/aspect_tests.h"
 #include "foundation/astro_tables.h"
 #include "foundation/constants.h"
 #include "foundation/degree_rulers.h"
@@ -42,9 +44,8 @@ PointSet BodiesNamed(std::string_view list) {
 
 // ---- aspects -------------------------------------------------------------------------------------
 
-TEST(AspectTableRows, EveryVisitedRow) {
-  struct Row { std::string_view name; double angle; int kind; double weight; };
-  static const Row kRows[] = {
+struct AspectRow { std::string_view name; double angle; int kind; double weight; };
+const AspectRow kAspectRows[] = {
       {"  0\xB0", 0, 1, 1.0},        {" 60\xB0", 60, 2, 1.0},        {" 90\xB0", 90, 3, 1.0},
       {"120\xB0", 120, 4, 1.0},      {"180\xB0", 180, 5, 1.0},       {" 30\xB0", 30, 2, 0.3},
       {"150\xB0", 150, 6, 1.0},      {" 45\xB0", 45, 3, 0.3},        {"135\xB0", 135, 3, 0.5},
@@ -53,16 +54,45 @@ TEST(AspectTableRows, EveryVisitedRow) {
       {" 80\xB0", 80, 1, 0.2},       {" 20\xB0", 20, 1, 0.1},        {"100\xB0", 100, 1, 0.2},
       {"Antis", 1000, 1, 0.2},       {"ContrAntis", 2000, 1, 0.2},   {" 18\xB0", 18, 7, 0.3},
       {"Parallel", 3000, 1, 0.2},    {"ContrParal", 4000, 1, 0.2},   {"22.5\xB0", 22.5, 3, 0.3},
-  };
+};
+
+TEST(AspectTableRows, EveryVisitedRow) {
   ASSERT_EQ(AspectCount, 24);
   for (int row = 1; row <= AspectCount; ++row) {
     SCOPED_TRACE(row);
-    const Row& want = kRows[row - 1];
+    const AspectRow& want = kAspectRows[row - 1];
     const AspectDef& got = AspectTable[static_cast<std::size_t>(row)];
     EXPECT_EQ(got.Name.View(), want.name);
     EXPECT_EQ(got.Angle, want.angle);
     EXPECT_EQ(got.Kind, want.kind);
     EXPECT_EQ(got.Weight, want.weight);
+  }
+}
+
+// Each row alone, its two positions placed off its exact angle by a part of the orb, then beyond
+// it: the antiscia rows take the orb 1 in HasAspect, the parallel rows their own 1/6 degree, and
+// FindAspect never returns the parallel rows.
+TEST(AspectTableRows, EveryRowHitsAloneWithinItsOrb) {
+  for (int row = 1; row <= AspectCount; ++row) {
+    SCOPED_TRACE(row);
+    const double angle = kAspectRows[row - 1].angle;
+    const PointSet set{row};
+    const bool parallel = angle == 3000 || angle == 4000;
+    for (const double off : {0.1, -0.1, 0.9, 1.2}) {
+      SCOPED_TRACE(off);
+      double p = 10, q = 0;
+      if (angle < 500) q = p - angle - off;  // P - Q = angle + off
+      if (angle == 1000) q = 180 - p + off;
+      if (angle == 2000) q = 360 - p + off;
+      if (angle == 3000) p = 12, q = 12 + off / 6;  // declinations
+      if (angle == 4000) p = 12, q = -12 - off / 6;
+      q = parallel ? q : ModReal(360, q);
+      const bool within = std::fabs(off) < 1;
+      EXPECT_EQ(HasAspect(set, 1.0, p, q), within);
+      EXPECT_EQ(HasAspect(set, 0.5, p, q), within && (std::fabs(off) < 0.5 || angle == 1000 || angle == 2000 || parallel));
+      EXPECT_EQ(FindAspect(set, 1.0, p, q), within && !parallel ? row : 0);
+      EXPECT_EQ(FindAspect(set, 0.5, p, q), std::fabs(off) < 0.5 && !parallel ? row : 0);
+    }
   }
 }
 
