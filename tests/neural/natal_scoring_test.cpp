@@ -306,12 +306,12 @@ TEST(NatalPerson, InputShowsTheFlagsFromOne) {
 
 using foundation::kUndefined;
 
-double MoonAt(double t) {
+double LongitudeAt(int body, double t) {
   foundation::ChartRecord chart;
   chart.T = t;  // the transit place: latitude and longitude 0, zone 0
-  foundation::SetComputeFlags(chart, foundation::PointSet{1}, foundation::PointSet{});
+  foundation::SetComputeFlags(chart, foundation::PointSet{body}, foundation::PointSet{});
   ephemeris::CalculateChart(chart, ephemeris::kCivilFromDate, foundation::kDefaultSettings);
-  return chart.Lon[1];
+  return chart.Lon[static_cast<std::size_t>(body)];
 }
 
 foundation::ChartRecord AscendantChart(const foundation::PersonRecord& person, double t, std::uint8_t dateMode) {
@@ -328,11 +328,15 @@ struct MomentsFixture {
   // The Moon speeds up then, by about 0.4 degrees a day in a day.
   double EventT = (2447972.0 - 2415020.0) / 36525.0;
   std::array<double, 4> Moon{};  // the transit Moon at EventT - 1, + 0, + 1, + 2 days
+  std::array<double, 4> Mercury{};  // the transit Mercury at EventT and EventT + 1 day (slots 1, 2)
+  double TransitAscendant = 0;      // at EventT; it comes back about a degree later each day
   PackedBirthRecord Record;      // near the equator, with the Ascendant 1.2 degrees behind Moon[2]
   double Asc = 0, Asc15 = 0;     // the natal Ascendant at birth and 15 minutes later
 
   MomentsFixture() {
-    for (int k = 0; k < 4; ++k) Moon[static_cast<std::size_t>(k)] = MoonAt(EventT + (k - 1) * foundation::DAY);
+    for (int k = 0; k < 4; ++k) Moon[static_cast<std::size_t>(k)] = LongitudeAt(1, EventT + (k - 1) * foundation::DAY);
+    for (int k = 1; k < 3; ++k) Mercury[static_cast<std::size_t>(k)] = LongitudeAt(2, EventT + (k - 1) * foundation::DAY);
+    TransitAscendant = LongitudeAt(18, EventT);
     foundation::PersonRecord person;
     person.Latitude = 1.00;
     const double target = foundation::ModReal(360, Moon[2] - 1.2);
@@ -400,6 +404,12 @@ std::vector<MomentEvent> MomentEvents() {
       {"MoonCrossesBetweenPrevAndCurrent", DegreeWindow(1, 1, Mid(m[0], m[1]), Mid(m[0], m[1])), 0, 0},
       {"MoonWindowBetweenPrevAndCurrent", DegreeWindow(1, 1, Mid(m[0], m[1]) - 0.5, Mid(m[0], m[1]) + 0.5), 1, 0},
       {"MoonWindowBeforePrev", DegreeWindow(1, 1, m[0] - 1.5, m[0] - 0.5), 0, 0},
+      // Computed for the transit records only: no natal event names Mercury.
+      {"MercuryCrossesBetweenCurrentAndNext",
+       DegreeWindow(1, 2, Mid(f.Mercury[1], f.Mercury[2]), Mid(f.Mercury[1], f.Mercury[2])), 1, 0},
+      // At latitude and longitude 0, within a few minutes of the moment.
+      {"TransitAscendantAtTheEventPlace",
+       DegreeWindow(1, 18, f.TransitAscendant - 0.5, f.TransitAscendant + 0.5), 1, 0},
       {"MoonSpeedBetweenTheTwoDailyMotions", MoonSpeedPasses(s3 - speedStep / 4), 1, 0},
       {"MoonSpeedBeyondTheMotionToNext2", MoonSpeedPasses(s3 + speedStep / 4), 0, 0},
       {"AscendantCrossesWithinFifteenMinutes", DegreeWindow(0, 18, f.Asc + ascStep / 2, f.Asc + ascStep / 2), 1, 1},
@@ -418,6 +428,7 @@ TEST(NatalPersonMoments, FixtureLeavesRoomForEveryEvent) {
   EXPECT_LT(ascStep, 6.0);
   const double s2 = foundation::AngleDiff(f.Moon[1], f.Moon[2]), s3 = foundation::AngleDiff(f.Moon[2], f.Moon[3]);
   EXPECT_GT(s3 - s2, 0.2);  // degrees per day: the Moon speeds up, so a lost Next2 shows
+  EXPECT_GT(std::fabs(foundation::AngleDiff(f.Mercury[1], f.Mercury[2])), 0.5);  // degrees in the day
 }
 
 TEST(NatalPersonMoments, EventsSeeTheFourRecordsAndTheTwoNatalChartsAtTheirMoments) {
