@@ -100,9 +100,24 @@ TEST(PositionsRecord, FillComputesTheFlaggedObjectsAtTheMoment) {
   chart.T = t;
   ephemeris::CalculateChart(chart, ephemeris::kCivilFromDate, kDefaultSettings);
   for (std::size_t b = 0; b < 10; ++b) {
-    EXPECT_EQ(rec.Lon[b], foundation::DoubleToReal48(chart.Lon[b]));
     EXPECT_NE(Real48ToDouble(rec.Lat[b]), kUndefined);
     EXPECT_EQ(rec.Phase[b], kUndefined);
+  }
+  // Every array of the record is the chart's of the same name, slot by slot.
+  for (std::size_t i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rec.Lon[i], foundation::DoubleToReal48(chart.Lon[i]));
+    EXPECT_EQ(rec.Helio[i], foundation::DoubleToReal48(chart.Helio[i]));
+    EXPECT_EQ(rec.Decl[i], foundation::DoubleToReal48(chart.Decl[i]));
+  }
+  for (std::size_t b = 0; b < 10; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(rec.Lat[b], foundation::DoubleToReal48(chart.Lat[b]));
+    EXPECT_EQ(rec.RA[b], foundation::DoubleToReal48(chart.RA[b]));
+    EXPECT_EQ(rec.Dist[b], foundation::DoubleToReal48(chart.Dist[b]));
+    EXPECT_EQ(rec.HelioDist[b], foundation::DoubleToReal48(chart.HelioDist[b]));
+    EXPECT_EQ(rec.HelioLat[b], foundation::DoubleToReal48(chart.HelioLat[b]));
+    EXPECT_EQ(rec.HousePos[b], foundation::DoubleToReal48(chart.HousePos[b]));
   }
   for (std::size_t c = 18; c <= 29; ++c) EXPECT_EQ(Real48ToDouble(rec.Lon[c]), kUndefined);
   EXPECT_EQ(rec.HourRuler, 6);

@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "ephemeris/chart_engine.h"
 #include "events/positions_record.h"
 #include "foundation/chart_objects.h"
 
@@ -72,42 +71,6 @@ TEST(PositionsRecordSlots, PackingPutsEveryValueInItsOwnSlot) {
   EXPECT_EQ(rec.DayRuler, 5);
   EXPECT_EQ(double{rec.HourStart}, 1.5);
   EXPECT_EQ(double{rec.DayStart}, 1.25);
-}
-
-// The fill computes the chart at the moment with the civil fields derived from it: every array
-// of the record matches that chart's, slot by slot.
-TEST(PositionsRecordSlots, FillPacksEveryArrayOfTheChartAtTheMoment) {
-  foundation::PersonRecord place;
-  place.Latitude = -33.55;  // Sydney, east of Greenwich and south of the equator
-  place.Longitude = 151.12;
-  foundation::ObjectFlags flags{};
-  for (const int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 18, 27, 30, 35, 38}) flags[static_cast<std::size_t>(i)] = 1;
-  const double t = 0.95;  // 1995
-  PositionsRecord rec;
-  FillPositionsRecord(rec, place, flags, t, ChartRecord{}, nullptr, false);
-
-  ChartRecord chart;
-  chart.Person = place;
-  chart.ComputeFlags = flags;
-  chart.T = t;
-  ephemeris::CalculateChart(chart, ephemeris::kCivilFromDate, kDefaultSettings);
-  const auto packed = [](double v) { return Real48ToDouble(foundation::DoubleToReal48(v)); };
-  for (std::size_t i = 0; i < static_cast<std::size_t>(foundation::kChartObjectCount); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(Real48ToDouble(rec.Lon[i]), packed(chart.Lon[i]));
-    EXPECT_EQ(Real48ToDouble(rec.Helio[i]), packed(chart.Helio[i]));
-    EXPECT_EQ(Real48ToDouble(rec.Decl[i]), packed(chart.Decl[i]));
-  }
-  for (std::size_t b = 0; b < static_cast<std::size_t>(foundation::kBodyCount); ++b) {
-    SCOPED_TRACE(b);
-    EXPECT_NE(chart.Lat[b], kUndefined);
-    EXPECT_EQ(Real48ToDouble(rec.Lat[b]), packed(chart.Lat[b]));
-    EXPECT_EQ(Real48ToDouble(rec.RA[b]), packed(chart.RA[b]));
-    EXPECT_EQ(Real48ToDouble(rec.Dist[b]), packed(chart.Dist[b]));
-    EXPECT_EQ(Real48ToDouble(rec.HelioDist[b]), packed(chart.HelioDist[b]));
-    EXPECT_EQ(Real48ToDouble(rec.HelioLat[b]), packed(chart.HelioLat[b]));
-    EXPECT_EQ(Real48ToDouble(rec.HousePos[b]), packed(chart.HousePos[b]));
-  }
 }
 
 }  // namespace
