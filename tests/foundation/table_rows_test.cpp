@@ -171,6 +171,15 @@ TEST(PerBodyTables, EveryBody) {
   }
 }
 
+TEST(PriceConditionCodeRows, EveryCode) {
+  const std::pair<int, int> ranges[] = {{8, 8}, {15, 27}, {37, 40}, {45, 48}, {57, 66}, {69, 80}, {82, 110}};
+  for (int code = 0; code <= 255; ++code) {
+    bool member = false;
+    for (const auto& [first, last] : ranges) member = member || (code >= first && code <= last);
+    EXPECT_EQ(PriceConditionCodes.Contains(code), member) << code;
+  }
+}
+
 // ---- house-system names and constants ----------------------------------------------------------
 
 TEST(HouseSystemNameRows, EverySystem) {
