@@ -169,6 +169,16 @@ class ReturnSearchTest : public ::testing::Test {
     natal = NatalChart();
     work = std::make_unique<DynamicChartWork>();
   }
+  // The moment a search of `kind` from t finds for the natal chart, checked to lie before t and
+  // less than maxDaysBack days before it.
+  double Found(std::int32_t kind, double t, double maxDaysBack) {
+    work->ReturnType = kind;
+    EXPECT_TRUE(ReturnSearch(*work, *natal, Kyiv(), t, kDefaultSettings));
+    const double found = work->ReturnChart.T;
+    EXPECT_LT(found, t);
+    EXPECT_GT(found, t - maxDaysBack * DAY);
+    return found;
+  }
   std::unique_ptr<ChartRecord> natal;
   std::unique_ptr<DynamicChartWork> work;
 };
@@ -220,11 +230,7 @@ TEST_F(ReturnSearchTest, SlowKindsMeetTheirTargets) {
   const double t = foundation::DateToT(2004, 3, 10, 6.5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Kind);
-    work->ReturnType = c.Kind;
-    ASSERT_TRUE(ReturnSearch(*work, *natal, Kyiv(), t, kDefaultSettings));
-    const double found = work->ReturnChart.T;
-    EXPECT_LT(found, t);
-    EXPECT_GT(found, t - c.MaxDaysBack * DAY);
+    const double found = Found(c.Kind, t, c.MaxDaysBack);
     const SearchValue value = ReturnValue(c.Kind, kDefaultSettings);
     double target = 0.0;
     if (c.Kind == rkMoonOnMidheaven) target = 270.0;
@@ -503,11 +509,7 @@ TEST_F(ReturnSearchTest, SiderealReturnsMeetTheNatalSiderealLongitude) {
   const double t = foundation::DateToT(2004, 3, 10, 6.5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Kind);
-    work->ReturnType = c.Kind;
-    ASSERT_TRUE(ReturnSearch(*work, *natal, Kyiv(), t, kDefaultSettings));
-    const double found = work->ReturnChart.T;
-    EXPECT_LT(found, t);
-    EXPECT_GT(found, t - c.MaxDaysBack * DAY);
+    const double found = Found(c.Kind, t, c.MaxDaysBack);
     const double natalSidereal = SiderealAt(c.Body, natal->T, Kyiv());
     EXPECT_NEAR(AngleDiff(SiderealAt(c.Body, found, Kyiv()), natalSidereal), 0.0, c.Tolerance);
     // 34 years of precession (about 0.47 degree) part the sidereal return from the tropical one.
@@ -524,11 +526,7 @@ TEST_F(ReturnSearchTest, AngleContactsOfTheSunAndTheMoon) {
   };
   for (const Case c : {Case{rkSunOnMidheaven, foundation::obSun, 270.0}, Case{rkMoonOnAscendant, foundation::obMoon, 0.0}}) {
     SCOPED_TRACE(c.Kind);
-    work->ReturnType = c.Kind;
-    ASSERT_TRUE(ReturnSearch(*work, *natal, Kyiv(), t, kDefaultSettings));
-    const double found = work->ReturnChart.T;
-    EXPECT_LT(found, t);
-    EXPECT_GT(found, t - 1.1 * DAY);  // the last contact, within a day (the Moon's a little longer)
+    const double found = Found(c.Kind, t, 1.1);  // the last contact, within a day (the Moon's a little longer)
     EXPECT_NEAR(AngleDiff(ValueAt(c.Body, foundation::cvHousePos, found, Kyiv()), c.HousePosition), 0.0, 0.01);
   }
   // The Sun on the meridian stands at the Midheaven's longitude (its latitude is nil).

@@ -285,9 +285,9 @@ std::vector<CollectCase> CollectCases() {
   };
 }
 
-TEST(CollectObjects, ByType) {
+void ExpectCollected(const std::vector<CollectCase>& cases) {
   const PointSet cusps = PointSet::Range(18, 29);
-  for (const CollectCase& c : CollectCases()) {
+  for (const CollectCase& c : cases) {
     PointSet first{99}, second{99};
     CollectEventObjects(c.D, first, second, true);
     EXPECT_EQ(first, c.First) << c.Name;
@@ -296,6 +296,8 @@ TEST(CollectObjects, ByType) {
     EXPECT_EQ(first, c.First + cusps) << c.Name;
   }
 }
+
+TEST(CollectObjects, ByType) { ExpectCollected(CollectCases()); }
 
 // ---- letters and speeds -------------------------------------------------------------------------
 
@@ -663,17 +665,7 @@ std::vector<CollectCase> EveryRowCollectCases() {
   };
 }
 
-TEST(CollectObjects, EveryRowOfTheTable) {
-  const PointSet cusps = PointSet::Range(18, 29);
-  for (const CollectCase& c : EveryRowCollectCases()) {
-    PointSet first{99}, second{99};
-    CollectEventObjects(c.D, first, second, true);
-    EXPECT_EQ(first, c.First) << c.Name;
-    EXPECT_EQ(second, c.Second) << c.Name;
-    CollectEventObjects(c.D, first, second, false);
-    EXPECT_EQ(first, c.First + cusps) << c.Name;
-  }
-}
+TEST(CollectObjects, EveryRowOfTheTable) { ExpectCollected(EveryRowCollectCases()); }
 
 // Types without objects read nothing of their part, whatever its bytes hold.
 TEST(CollectObjects, TypesWithoutObjectsAddNothing) {
