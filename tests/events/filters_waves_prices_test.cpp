@@ -347,6 +347,21 @@ TEST_F(RuledHouses, RulersOfTheChosenHousesFromTheChosenCusps) {
   }
 }
 
+TEST_F(RuledHouses, EachTokenNamesTheRulerOfItsHouse) {
+  // The one ruler of each house's sign, typed from the cusps above: natal sample 2 for a natal
+  // source, transit record 2 for a transit object with a transit source.
+  const int natalRuler[13] = {-1, 1, 0, 2, 3, 9, 5, 6, 7, 8, 4, 3, 2};
+  const int transitRuler[13] = {-1, 4, 3, 2, 1, 0, 2, 3, 9, 5, 6, 7, 8};
+  for (int h = 1; h <= 12; ++h) {
+    const std::string token = "," + std::to_string(24 + h) + "*";
+    for (int obj = 0; obj <= 9; ++obj) {
+      const auto o = static_cast<std::uint8_t>(obj);
+      EXPECT_EQ(Match(token, o, 0), obj == natalRuler[h]) << token << " object " << obj;
+      EXPECT_EQ(Match(token + ",151*", o, 1), obj == transitRuler[h]) << token << " object " << obj;
+    }
+  }
+}
+
 TEST_F(RuledHouses, HousesAndRuledHousesTakeTheirOwnSources) {
   // Houses from the natal cusps, ruled houses from the transit ones; 110 lies in natal house 1 and
   // in house 4 of transit record 2, whose first house Mars rules.
