@@ -26,5 +26,7 @@ function(natalfit_test_suite name)
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # Committed data is found in the source tree also when a test binary runs outside CTest.
+  target_compile_definitions(test_${name} PRIVATE NATALFIT_FALLBACK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "NATALFIT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

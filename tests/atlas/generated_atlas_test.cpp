@@ -19,6 +19,7 @@
 #include "foundation/numeric.h"
 #include "foundation/sexagesimal.h"
 #include "foundation/time_scale.h"
+#include "tests/fixtures/source_dir.h"
 #include "tools/atlas_data/atlas_model.h"
 #include "tools/atlas_data/zoneinfo.h"
 
@@ -31,10 +32,7 @@ using tools::ZoneState;
 
 const fs::path kZoneinfo = "/usr/share/zoneinfo";
 
-fs::path SourceDir() {
-  const char* dir = std::getenv("NATALFIT_SOURCE_DIR");
-  return dir != nullptr ? fs::path(dir) : fs::path(NATALFIT_FALLBACK_SOURCE_DIR);
-}
+using fixtures::SourceDir;
 
 std::string ReadAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

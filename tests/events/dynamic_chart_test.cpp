@@ -8,6 +8,7 @@
 
 #include "ephemeris/chart_engine.h"
 #include "ephemeris/chart_helpers.h"
+#include "ephemeris/house_positions.h"
 #include "events/dynamic_chart.h"
 #include "events/positions_record.h"
 #include "foundation/person_record.h"
@@ -168,6 +169,16 @@ class ReturnSearchTest : public ::testing::Test {
     natal = NatalChart();
     work = std::make_unique<DynamicChartWork>();
   }
+  // The moment a search of `kind` from t finds for the natal chart, checked to lie before t and
+  // less than maxDaysBack days before it.
+  double Found(std::int32_t kind, double t, double maxDaysBack) {
+    work->ReturnType = kind;
+    EXPECT_TRUE(ReturnSearch(*work, *natal, Kyiv(), t, kDefaultSettings));
+    const double found = work->ReturnChart.T;
+    EXPECT_LT(found, t);
+    EXPECT_GT(found, t - maxDaysBack * DAY);
+    return found;
+  }
   std::unique_ptr<ChartRecord> natal;
   std::unique_ptr<DynamicChartWork> work;
 };
@@ -219,11 +230,7 @@ TEST_F(ReturnSearchTest, SlowKindsMeetTheirTargets) {
   const double t = foundation::DateToT(2004, 3, 10, 6.5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Kind);
-    work->ReturnType = c.Kind;
-    ASSERT_TRUE(ReturnSearch(*work, *natal, Kyiv(), t, kDefaultSettings));
-    const double found = work->ReturnChart.T;
-    EXPECT_LT(found, t);
-    EXPECT_GT(found, t - c.MaxDaysBack * DAY);
+    const double found = Found(c.Kind, t, c.MaxDaysBack);
     const SearchValue value = ReturnValue(c.Kind, kDefaultSettings);
     double target = 0.0;
     if (c.Kind == rkMoonOnMidheaven) target = 270.0;
@@ -467,6 +474,220 @@ TEST_F(DynamicChartTest, FillPositionsRecordFromTheWorkRecord) {
   PositionsRecord skipped = untouched;
   FillPositionsRecord(skipped, Kyiv(), wanted, t + kYear, *natal, work.get(), true);
   EXPECT_EQ(std::memcmp(&skipped, &untouched, sizeof skipped), 0);
+}
+
+}  // namespace
+}  // namespace natalfit::events
+
+namespace natalfit::events {
+namespace {
+
+// A body's value at t at a place, straight from the chart helper.
+double ValueAt(std::uint8_t obj, std::uint8_t kind, double t, const PersonRecord& place,
+               const Settings& settings = kDefaultSettings) {
+  return ephemeris::BodyValueAt(obj, kind, t, foundation::BirthLongitude(place), foundation::BirthLatitude(place),
+                                settings);
+}
+
+// The sidereal longitude as the tropical one less the ayanamsa of the default zodiac.
+double SiderealAt(std::uint8_t obj, double t, const PersonRecord& place) {
+  return ValueAt(obj, foundation::cvLon, t, place) - foundation::Ayanamsa(t, kDefaultSettings);
+}
+
+TEST_F(ReturnSearchTest, SiderealReturnsMeetTheNatalSiderealLongitude) {
+  struct Case {
+    std::int32_t Kind;
+    std::uint8_t Body;
+    double MaxDaysBack;
+    double Tolerance;  // degrees: the body's speed times the search's tolerance
+  };
+  const Case cases[] = {
+      {rkSolarSidereal, foundation::obSun, 366.0, 1e-4},
+      {rkMercurySidereal, foundation::obMercury, 400.0, 0.001},
+      {rkVenusSidereal, foundation::obVenus, 600.0, 0.001},
+  };
+  const double t = foundation::DateToT(2004, 3, 10, 6.5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    const double found = Found(c.Kind, t, c.MaxDaysBack);
+    const double natalSidereal = SiderealAt(c.Body, natal->T, Kyiv());
+    EXPECT_NEAR(AngleDiff(SiderealAt(c.Body, found, Kyiv()), natalSidereal), 0.0, c.Tolerance);
+    // 34 years of precession (about 0.47 degree) part the sidereal return from the tropical one.
+    EXPECT_GT(std::abs(AngleDiff(ValueAt(c.Body, foundation::cvLon, found, Kyiv()), natal->Lon[c.Body])), 0.3);
+  }
+}
+
+TEST_F(ReturnSearchTest, AngleContactsOfTheSunAndTheMoon) {
+  const double t = foundation::DateToT(2004, 3, 10, 6.5);
+  struct Case {
+    std::int32_t Kind;
+    std::uint8_t Body;
+    double HousePosition;
+  };
+  for (const Case c : {Case{rkSunOnMidheaven, foundation::obSun, 270.0}, Case{rkMoonOnAscendant, foundation::obMoon, 0.0}}) {
+    SCOPED_TRACE(c.Kind);
+    const double found = Found(c.Kind, t, 1.1);  // the last contact, within a day (the Moon's a little longer)
+    EXPECT_NEAR(AngleDiff(ValueAt(c.Body, foundation::cvHousePos, found, Kyiv()), c.HousePosition), 0.0, 0.01);
+  }
+  // The Sun on the meridian stands at the Midheaven's longitude (its latitude is nil).
+  work->ReturnType = rkSunOnMidheaven;
+  ASSERT_TRUE(ReturnSearch(*work, *natal, Kyiv(), t, kDefaultSettings));
+  EXPECT_NEAR(AngleDiff(work->ReturnChart.Lon[foundation::obSun], work->ReturnChart.Lon[foundation::obCusp10]), 0.0,
+              0.02);
+}
+
+// Only the solar kinds search at the Person's place: every other kind searches at the chart's,
+// and ReturnPlace 1 moves only the chart it finds. With the topocentric correction every value
+// depends on the place, so a search elsewhere would find another moment.
+TEST_F(ReturnSearchTest, KindsThreeToFifteenSearchAtTheChartsPlace) {
+  Settings topocentric = kDefaultSettings;
+  topocentric.TopocentricCorrection = 1;
+  const double t = foundation::DateToT(2004, 3, 10, 6.5);
+  for (std::int32_t kind = rkLunar; kind <= rkMoonOnMidheaven; ++kind) {
+    SCOPED_TRACE(kind);
+    work->ReturnType = kind;
+    work->ReturnPlace = 0;
+    ASSERT_TRUE(ReturnSearch(*work, *natal, NewYork(), t, topocentric));
+    const double atChart = work->ReturnChart.T;
+    EXPECT_EQ(double{work->ReturnChart.Person.Latitude}, 50.27);
+    work->ReturnPlace = 1;
+    ASSERT_TRUE(ReturnSearch(*work, *natal, NewYork(), t, topocentric));
+    EXPECT_EQ(work->ReturnChart.T, atChart);
+    EXPECT_EQ(double{work->ReturnChart.Person.Latitude}, 40.43);
+    EXPECT_EQ(double{work->ReturnChart.Person.Longitude}, -73.59);
+  }
+  // The solar return, by contrast, follows the place when the Sun is seen from it.
+  work->ReturnType = rkSolar;
+  work->ReturnPlace = 0;
+  ASSERT_TRUE(ReturnSearch(*work, *natal, NewYork(), t, topocentric));
+  const double atChart = work->ReturnChart.T;
+  work->ReturnPlace = 1;
+  ASSERT_TRUE(ReturnSearch(*work, *natal, NewYork(), t, topocentric));
+  EXPECT_NE(work->ReturnChart.T, atChart);
+}
+
+// ---- progressions: the arc of an object, the place, house positions, heliocentric cusps, lots ------
+
+class ProgressionTest : public DynamicChartTest {
+ protected:
+  void SetUp() override {
+    DynamicChartTest::SetUp();
+    work->Method = 0;
+    work->Progression.TimeFunction = SecondaryProgression;
+  }
+};
+
+TEST_F(ProgressionTest, TheArcOfAKeyObjectMovesTheMidheaven) {
+  // Jupiter's arc, though Jupiter itself is not wanted: its progressed position is computed anyway.
+  work->Progression.ArcKey = 5;
+  work->Progression.ProgressedPlace = 1;  // ignored with an arc key
+  work->Result.ComputeFlags = Flags(PointSet{0, 18, 21, 27});
+  const double t = natal->T + 30 * kYear;
+  DynamicChart(*work, *natal, NewYork(), t, kDefaultSettings);
+  const double tp = natal->T + 30 * DAY;
+  const double arc = AngleDiff(natal->Lon[5], ValueAt(5, foundation::cvLon, tp, Kyiv()));
+  ASSERT_GT(std::abs(arc), 0.5);
+  const foundation::CompactChartRecord& r = work->Result;
+  EXPECT_NEAR(AngleDiff(natal->Lon[27], r.Lon[27]), arc, 1e-9);
+  EXPECT_NEAR(AngleDiff(r.Lon[27], r.Lon[21]), 180.0, 1e-9);
+  EXPECT_EQ(double{work->ProgressedChart.Person.Latitude}, 50.27);
+  EXPECT_NEAR(r.Lon[0], ValueAt(0, foundation::cvLon, tp, Kyiv()), 1e-9);
+}
+
+TEST_F(ProgressionTest, ProgressedPlaceOneWithoutAnArcStandsAtThePersonsPlace) {
+  work->Progression.ProgressedPlace = 1;
+  work->Result.ComputeFlags = Flags(PointSet{0, 27});
+  const double t = natal->T + 20 * kYear;
+  DynamicChart(*work, *natal, NewYork(), t, kDefaultSettings);
+  ChartRecord there;
+  there.Person = NewYork();
+  foundation::SetComputeFlags(there, PointSet{0, 27}, PointSet{});
+  there.T = natal->T + 20 * DAY;
+  ephemeris::CalculateChart(there, ephemeris::kCivilFromDate, kDefaultSettings);
+  ASSERT_NE(there.Lon[27], kUndefined);
+  EXPECT_NEAR(work->Result.Lon[27], there.Lon[27], 1e-9);
+  EXPECT_GT(std::abs(AngleDiff(work->Result.Lon[27], work->ReturnChart.Lon[27])), 30.0);
+
+  work->Progression.ProgressedPlace = 0;
+  DynamicChart(*work, *natal, NewYork(), t, kDefaultSettings);
+  EXPECT_EQ(double{work->ProgressedChart.Person.Latitude}, 50.27);
+}
+
+TEST_F(ProgressionTest, HousePositionsByDynamicHousesMode) {
+  const double t = natal->T + 25 * kYear;
+  const double tp = natal->T + 25 * DAY;
+  work->Result.ComputeFlags = Flags(PointSet{0, 1});
+  Settings s = kDefaultSettings;
+
+  // Mode 1: at the Person's place and the progressed moment, as the chart helper gives it.
+  s.DynamicHousesMode = 1;
+  DynamicChart(*work, *natal, NewYork(), t, s);
+  for (std::uint8_t b : {0, 1}) {
+    EXPECT_NEAR(AngleDiff(work->Result.HousePos[b], ValueAt(b, foundation::cvHousePos, tp, NewYork())), 0.0, 0.01)
+        << int{b};
+  }
+  const foundation::BodyValues mode1 = work->Result.HousePos;
+
+  // Mode 0: the natal moment and place with the progressed right ascension and declination.
+  s.DynamicHousesMode = 0;
+  DynamicChart(*work, *natal, NewYork(), t, s);
+  foundation::BodyValues expected = foundation::UndefinedValues<10>();
+  ephemeris::TopocentricHousePositions(natal->Person, work->Result.RA, work->Result.Decl, expected);
+  EXPECT_EQ(work->Result.HousePos, expected);
+  EXPECT_GT(std::abs(AngleDiff(work->Result.HousePos[0], mode1[0])), 10.0);
+
+  // Other modes keep the progressed chart's own.
+  s.DynamicHousesMode = 2;
+  DynamicChart(*work, *natal, NewYork(), t, s);
+  EXPECT_EQ(work->Result.HousePos, work->ProgressedChart.HousePos);
+}
+
+TEST_F(ProgressionTest, HeliocentricCuspsMoveWithTheArc) {
+  work->Progression.ArcKey = kArcOneDegreePerYear;
+  work->Result.ComputeFlags = Flags(PointSet::Range(18, 29));
+  const double t = natal->T + 45.5 * kYear;
+  Settings s = kDefaultSettings;
+  s.HelioCuspMode = 1;  // cusp k of the chart at 30 (k - 1) degrees
+  DynamicChart(*work, *natal, Kyiv(), t, s);
+  for (int k = 1; k <= 12; ++k) {
+    EXPECT_NEAR(work->Result.Helio[static_cast<std::size_t>(17 + k)], ModReal(360, 30.0 * (k - 1) + 45.5), 1e-9) << k;
+  }
+  s.HelioCuspMode = 2;  // the progressed chart's own cusps, then moved
+  DynamicChart(*work, *natal, Kyiv(), t, s);
+  for (std::size_t i = 18; i <= 29; ++i) {
+    EXPECT_NEAR(AngleDiff(work->ProgressedChart.Lon[i], work->Result.Helio[i]), 45.5, 1e-9) << i;
+  }
+  s.HelioCuspMode = 0;
+  DynamicChart(*work, *natal, Kyiv(), t, s);
+  for (std::size_t i = 18; i <= 29; ++i) EXPECT_EQ(work->Result.Helio[i], kUndefined) << i;
+}
+
+TEST_F(ProgressionTest, LotsWithoutNightReversalAlwaysTakeTheDayForm) {
+  // The progressed chart at the moment itself, so that a quarter of a day moves the Sun through the houses.
+  work->Progression.TimeFunction = [](const PersonRecord&, const PersonRecord&, std::int32_t, double, double t, double,
+                                      std::int32_t, double&) { return t; };
+  work->Result.ComputeFlags = Flags(PointSet{0, 1, 4, 6, 35, 36});
+  Settings s = kDefaultSettings;
+  bool sawNight = false, sawDay = false;
+  for (const double hours : {0.0, 6.0, 12.0, 18.0}) {
+    SCOPED_TRACE(hours);
+    const double t = natal->T + 30 * kYear + hours / 24.0 * DAY;
+    s.NightLotsReversed = 0;
+    DynamicChart(*work, *natal, Kyiv(), t, s);
+    const foundation::CompactChartRecord& r = work->Result;
+    ASSERT_TRUE(CuspsDefinedValues(r.Lon));
+    EXPECT_NEAR(r.Lon[35], ModReal(360, r.Lon[18] + r.Lon[1] - r.Lon[0]), 1e-9);
+    EXPECT_NEAR(r.Lon[36], ModReal(360, r.Lon[18] + r.Lon[4] - r.Lon[6]), 1e-9);
+    const bool day = HouseOfValues(r.Lon, r.Lon[0], s) >= 7;
+    (day ? sawDay : sawNight) = true;
+    // With the reversal, a Sun below the horizon swaps the planet terms.
+    s.NightLotsReversed = 1;
+    DynamicChart(*work, *natal, Kyiv(), t, s);
+    EXPECT_NEAR(r.Lon[35], ModReal(360, day ? r.Lon[18] + r.Lon[1] - r.Lon[0] : r.Lon[18] - r.Lon[1] + r.Lon[0]), 1e-9);
+    EXPECT_NEAR(r.Lon[36], ModReal(360, day ? r.Lon[18] + r.Lon[4] - r.Lon[6] : r.Lon[18] - r.Lon[4] + r.Lon[6]), 1e-9);
+  }
+  EXPECT_TRUE(sawNight);  // both forms were tried
+  EXPECT_TRUE(sawDay);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -454,6 +455,21 @@ TEST_F(ExpanderTest, ExtrapolatedAspectFiltersSeeTheExtrapolatedTransitButTheCom
     v.A55 = a55;
     Run(Def(etAspect, v));
     EXPECT_EQ(seen_.size(), a55 == 1 ? 1u : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace natalfit::events
+
+namespace natalfit::events {
+namespace {
+
+TEST(StrengthTypes, EveryTypeCountsOrAddsItsStrength) {
+  // Strength types: 2, 3, 8, 10, 13, 16, 26 and 30 to 42; every other type counts each hit as 1.
+  const std::vector<int> strength{2, 3, 8, 10, 13, 16, 26, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42};
+  for (int type = 0; type < kEventTypeCount; ++type) {
+    const bool expected = std::find(strength.begin(), strength.end(), type) != strength.end();
+    EXPECT_EQ(IsStrengthType(static_cast<std::uint8_t>(type)), expected) << "type " << type;
   }
 }
 

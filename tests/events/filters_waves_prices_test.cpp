@@ -283,3 +283,98 @@ TEST(PriceParamSame, ByKind) {
 
 }  // namespace
 }  // namespace natalfit::events
+
+namespace natalfit::events {
+namespace {
+
+// ---- ruled houses -------------------------------------------------------------------------------
+
+// Three sets of cusps, each house in its own sign, so that every source and every house has
+// rulers of its own (rulers by sign: Aries Mars, Taurus Venus, Gemini Mercury, Cancer Moon, Leo Sun,
+// Virgo Mercury, Libra Venus, Scorpio Pluto, Sagittarius Jupiter, Capricorn Saturn, Aquarius Uranus,
+// Pisces Neptune).
+//   natal sample 2:    house 1 in Cancer (Moon) ... 10 in Aries (Mars), 11 Taurus (Venus), 12 Gemini
+//   transit record 2:  house 1 in Aries (Mars) ... 10 in Capricorn (Saturn), 12 in Pisces (Neptune)
+//   transit record 3:  house 1 in Capricorn (Saturn) ... 8 in Leo (Sun), 10 in Libra (Venus)
+class RuledHouses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearPositionsRecord(t2_);
+    ClearPositionsRecord(t3_);
+    for (int h = 1; h <= 12; ++h) {
+      const auto cusp = static_cast<std::size_t>(17 + h);
+      n2_.Lon[cusp] = ModReal(360, 105.0 + 30.0 * (h - 1));
+      t2_.Lon[cusp] = foundation::DoubleToReal48(ModReal(360, 15.0 + 30.0 * (h - 1)));
+      t3_.Lon[cusp] = foundation::DoubleToReal48(ModReal(360, 285.0 + 30.0 * (h - 1)));
+    }
+    for (std::size_t b = 0; b < 10; ++b) {
+      n2_.Lon[b] = n3_.Lon[b] = 50.0;
+      t2_.Lon[b] = t3_.Lon[b] = foundation::DoubleToReal48(50.0);
+    }
+  }
+  bool Match(const std::string& text, std::uint8_t obj, std::uint8_t side) {
+    ObjectFilter f{};
+    ParseFilter(text, f);
+    return FilterMatches(obj, side, f, n2_, n3_, t2_, t3_, 0);
+  }
+
+  ChartRecord n2_, n3_;
+  PositionsRecord t2_{}, t3_{};
+};
+
+TEST_F(RuledHouses, RulersOfTheChosenHousesFromTheChosenCusps) {
+  const struct {
+    const char* Text;
+    int Obj, Side;
+    bool Passes;
+  } cases[] = {
+      // Natal cusps (no source token), whatever the object's side.
+      {",25*", 1, 0, true},        {",25*", 4, 0, false},       {",25*", 1, 1, true},   {",25*", 4, 1, false},
+      {",34*", 4, 0, true},        {",34*", 6, 0, false},       {",36*", 2, 0, true},   {",36*", 8, 0, false},
+      {",29*", 9, 0, true},        {",29*", 0, 0, false},       {",26*,35*", 0, 0, true}, {",26*,35*", 3, 0, true},
+      {",26*,35*", 9, 0, false},   {",150*,30*", 5, 1, true},
+      // Transit cusps: record 2 for a transit object, record 3 for a natal one.
+      {",25*,151*", 4, 1, true},   {",25*,151*", 1, 1, false},  {",25*,151*", 6, 0, true},
+      {",25*,151*", 4, 0, false},  {",34*,151*", 6, 1, true},   {",34*,151*", 3, 0, true},
+      {",34*,151*", 4, 1, false},  {",32*,152*", 9, 1, true},   {",32*,152*", 0, 0, true},
+      {",32*,152*", 7, 0, false},
+      // A cusp is not a ruler.
+      {",25*", 18, 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Match(c.Text, static_cast<std::uint8_t>(c.Obj), static_cast<std::uint8_t>(c.Side)), c.Passes)
+        << c.Text << " object " << c.Obj << " side " << c.Side;
+  }
+}
+
+TEST_F(RuledHouses, EachTokenNamesTheRulerOfItsHouse) {
+  // The one ruler of each house's sign, typed from the cusps above: natal sample 2 for a natal
+  // source, transit record 2 for a transit object with a transit source.
+  const int natalRuler[13] = {-1, 1, 0, 2, 3, 9, 5, 6, 7, 8, 4, 3, 2};
+  const int transitRuler[13] = {-1, 4, 3, 2, 1, 0, 2, 3, 9, 5, 6, 7, 8};
+  for (int h = 1; h <= 12; ++h) {
+    const std::string token = "," + std::to_string(24 + h) + "*";
+    for (int obj = 0; obj <= 9; ++obj) {
+      const auto o = static_cast<std::uint8_t>(obj);
+      EXPECT_EQ(Match(token, o, 0), obj == natalRuler[h]) << token << " object " << obj;
+      EXPECT_EQ(Match(token + ",151*", o, 1), obj == transitRuler[h]) << token << " object " << obj;
+    }
+  }
+}
+
+TEST_F(RuledHouses, HousesAndRuledHousesTakeTheirOwnSources) {
+  // Houses from the natal cusps, ruled houses from the transit ones; 110 lies in natal house 1 and
+  // in house 4 of transit record 2, whose first house Mars rules.
+  t2_.Lon[4] = foundation::DoubleToReal48(110.0);
+  EXPECT_TRUE(Match(",13*,25*,151*,210*", 4, 1));
+  EXPECT_FALSE(Match(",16*,25*,151*,210*", 4, 1));
+  EXPECT_FALSE(Match(",13*,25*,210*", 4, 1));  // natal house 1 is the Moon's
+  // The other way round for a natal object: houses from transit record 3 (50 lies in its house 5),
+  // ruled houses from the natal cusps (Venus rules natal house 4).
+  EXPECT_TRUE(Match(",17*,101*,28*,210*", 3, 0));
+  EXPECT_FALSE(Match(",16*,101*,28*,210*", 3, 0));
+  EXPECT_FALSE(Match(",17*,101*,25*,210*", 3, 0));
+}
+
+}  // namespace
+}  // namespace natalfit::events

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
-
 #include "foundation/constants.h"
 
 namespace natalfit::foundation {
@@ -37,23 +34,6 @@ TEST(Settings, DefaultsAreTheBuiltInValues) {
   EXPECT_EQ(s.CycleEventSingleObject, 1);
   EXPECT_EQ(s.ExternalEphemerisMode, 0);
   EXPECT_EQ(s.DynamicHousesMode, 0);
-}
-
-TEST(Settings, ARequestsChoiceStaysInItsOwnCopy) {
-  // Each thread chooses its house system on its own copy while the others do the same.
-  std::vector<int> seen(8, -1);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i) {
-    threads.emplace_back([i, &seen] {
-      Settings s = kDefaultSettings;
-      s.HouseSystem = (i % 2 == 0) ? hsTopocentric : hsEqualAsc;
-      for (int k = 0; k < 1000; ++k) std::this_thread::yield();
-      seen[static_cast<std::size_t>(i)] = s.HouseSystem;
-    });
-  }
-  for (auto& t : threads) t.join();
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], (i % 2 == 0) ? 0 : 5);
-  EXPECT_EQ(kDefaultSettings.HouseSystem, hsPlacidus);
 }
 
 TEST(Settings, HouseSystemNamesAndConstants) {

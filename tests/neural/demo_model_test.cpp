@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -16,13 +15,13 @@
 #include "neural/natal_scoring.h"
 #include "neural/neuro_net.h"
 #include "platform/random/random.h"
+#include "tests/fixtures/source_dir.h"
 
 namespace natalfit::neural {
 namespace {
 
 std::filesystem::path DemoModelPath(const char* extension) {
-  const char* root = std::getenv("NATALFIT_SOURCE_DIR");
-  return std::filesystem::path(root != nullptr ? root : ".") / "data" / (std::string("Vodex7-krt352m") + extension);
+  return fixtures::SourceDir() / "data" / (std::string("Vodex7-krt352m") + extension);
 }
 
 TEST(DemoModel, EveryEventSectionIsAnEventOfTheNetworksInputs) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -11,14 +10,14 @@
 #include "foundation/numeric.h"
 #include "neural/neuro_net.h"
 #include "platform/random/random.h"
+#include "tests/fixtures/source_dir.h"
 #include "tests/neural/test_inputs.h"
 
 namespace natalfit::neural {
 namespace {
 
 std::filesystem::path DemoNetworkPath() {
-  const char* root = std::getenv("NATALFIT_SOURCE_DIR");
-  return std::filesystem::path(root != nullptr ? root : ".") / "data" / "Vodex7-krt352m.NN1";
+  return fixtures::SourceDir() / "data" / "Vodex7-krt352m.NN1";
 }
 
 double Score(TNeuroNet& net, const std::vector<double>& flags) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "neural/neuro_net.h"
@@ -128,11 +129,26 @@ TEST(NeuroNetLayers, SetLayerCountStaysWithinFiveLayers) {
   EXPECT_THROW(net.SetLayerCount(6), std::out_of_range);
 }
 
-TEST(NeuroNetRandom, RandomBetweenScalesOneDraw) {
-  platform::random::Seed(3);
-  const double r = platform::random::Uniform01();
-  platform::random::Seed(3);
-  EXPECT_EQ(RandomBetween(-0.4, 0.4), -0.4 + r * 0.8);
+TEST(NeuroNetRandom, RandomBetweenCoversItsIntervalEvenly) {
+  // 20000 draws on [2, 5): every draw inside, both ends approached, a mean of 3.5 and a third of the
+  // draws in each third of the interval. Tolerances: about six standard errors of the fixed sample.
+  platform::random::Seed(11);
+  constexpr int kDraws = 20000;
+  double lowest = 5.0, highest = 2.0, sum = 0.0;
+  int thirds[3] = {0, 0, 0};
+  for (int i = 0; i < kDraws; ++i) {
+    const double x = RandomBetween(2.0, 5.0);
+    ASSERT_GE(x, 2.0);
+    ASSERT_LT(x, 5.0);
+    lowest = std::min(lowest, x);
+    highest = std::max(highest, x);
+    sum += x;
+    ++thirds[x < 3.0 ? 0 : x < 4.0 ? 1 : 2];
+  }
+  EXPECT_LT(lowest, 2.01);
+  EXPECT_GT(highest, 4.99);
+  EXPECT_NEAR(sum / kDraws, 3.5, 0.04);
+  for (const int n : thirds) EXPECT_NEAR(n, kDraws / 3.0, 400.0);
 }
 
 }  // namespace

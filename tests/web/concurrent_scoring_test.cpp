@@ -1,5 +1,5 @@
 // Sessions scoring at once must not see each other's settings: the house system a request chooses
-// (equal houses at latitude 70, topocentric at 40) reaches only its own charts.
+// (equal houses above 67 degrees of latitude, topocentric up to 67) reaches only its own charts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,10 +30,16 @@ struct Decision {
 };
 thread_local Decision g_last;
 
+// The charts stand at one latitude whatever was typed, so two requests typed either side of the
+// page's threshold differ in nothing but the house system the page chose.
+constexpr double kChartLatitude = 50.27;
+
 double ScoreByFlags(const std::string& model_path, const foundation::PackedBirthRecord& record,
                     const foundation::Settings& settings) {
   neural::TSingleNeuro model(model_path);
-  neural::TNatalPerson person(record, foundation::kUndefined, 0.0, 0.0);
+  foundation::PackedBirthRecord at = record;
+  at.Latitude = kChartLatitude;
+  neural::TNatalPerson person(at, foundation::kUndefined, 0.0, 0.0);
   person.Evaluate(model.Events, settings);
   g_last = {settings.HouseSystem, person.Flags};
   return 25.0;
@@ -70,15 +76,15 @@ TEST(ConcurrentScoring, SessionsAtOnceDecideAsOneByOne) {
   options.StartReaper = false;
   wp::TIWApplication app([env] { return std::make_unique<TformMain>(env); }, std::make_unique<TIWServerController>(),
                          options);
-  const std::string latitudes[] = {"70.00", "40.00"};
+  const std::string latitudes[] = {"67.01", "67.00"};
 
   std::map<std::string, Decision> expected;
   for (const std::string& lat : latitudes) expected[lat] = Visitor(app).Calculate(lat);
-  EXPECT_EQ(expected["70.00"].house_system, foundation::hsEqualAsc);
-  EXPECT_EQ(expected["40.00"].house_system, foundation::hsTopocentric);
-  ASSERT_FALSE(expected["40.00"].flags.empty());
-  // The two places decide differently, so requests that mixed up their settings would show.
-  ASSERT_NE(expected["70.00"].flags, expected["40.00"].flags);
+  EXPECT_EQ(expected["67.01"].house_system, foundation::hsEqualAsc);
+  EXPECT_EQ(expected["67.00"].house_system, foundation::hsTopocentric);
+  ASSERT_FALSE(expected["67.00"].flags.empty());
+  // The two house systems decide differently, so requests that mixed up their settings would show.
+  ASSERT_NE(expected["67.01"].flags, expected["67.00"].flags);
 
   constexpr int kSessions = 16;
   constexpr int kRounds = 3;

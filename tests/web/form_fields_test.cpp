@@ -47,7 +47,10 @@ TEST(FormFields, HouseSystemFromTheTypedLatitude) {
     const foundation::Settings s = RequestSettings(latitude);
     EXPECT_EQ(s.HouseSystem, c.system);
     EXPECT_EQ(s.TopocentricCorrection, 0);
-    EXPECT_EQ(s.DeltaTMode, foundation::Settings{}.DeltaTMode);
+    EXPECT_EQ(s.DeltaTMode, 1);  // every other setting keeps its built-in default
+    foundation::Settings others = s;
+    others.HouseSystem = foundation::hsPlacidus;
+    EXPECT_EQ(others, foundation::kDefaultSettings);
   }
 }
 
