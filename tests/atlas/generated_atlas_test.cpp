@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "foundation/multi_file_writer.h"
 #include "foundation/numeric.h"
 #include "foundation/sexagesimal.h"
+#include "foundation/text.h"
 #include "foundation/time_scale.h"
 #include "tools/atlas_data/atlas_model.h"
 #include "tools/atlas_data/zoneinfo.h"
@@ -28,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using tools::ZoneHistory;
 using tools::ZoneState;
+using foundation::WordAt;
 
 const fs::path kZoneinfo = "/usr/share/zoneinfo";
 
@@ -71,16 +74,30 @@ TEST(RulePeriodsOf, KindsDatesAndMerges) {
       {Utc(2038, 3, 14, 7, 0), {-14400, true, "EDT"}},   // beyond the last year written
   };
   EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, -74.0)),
-            "4W56LM,11/18/1883 5W00ST,03/31/1918 5W00SZ,10/27/1918 5W00ST,02/09/1942 5W00SZ,"
-            "09/30/1945 5W00ST,03/31/1950 5W00DZ,08/31/1950 5W30SZ,01/01/1951 6W00ST,05/01/1952 5W00SZ");
+            "4W56LM,11/18/1883 5W00ST,03/30/1918 5W00SZ,10/26/1918 5W00ST,02/08/1942 5W00SZ,"
+            "09/29/1945 5W00ST,03/31/1950 5W00DZ,08/31/1950 5W30SZ,12/31/1950 6W00ST,04/30/1952 5W00SZ");
 }
 
-TEST(RulePeriodsOf, ChangesAreDatedInTheTimeBeforeThem) {
+TEST(RulePeriodsOf, ChangesAtOrBeforeLocalNoonAreDatedTheDayBefore) {
   ZoneHistory h;
   h.Initial = {3600, false, "CET"};
-  // 01:00 UT on 29 March is 02:00 local; 23:30 UT on 1 June is 00:30 on 2 June locally.
-  h.Transitions = {{Utc(1992, 3, 29, 1, 0), {7200, true, "CEST"}}, {Utc(1992, 6, 1, 23, 30), {3600, false, "CET"}}};
-  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, 15.0)), "1E00ST,03/29/1992 1E00SZ,06/02/1992 1E00ST");
+  h.Transitions = {
+      {Utc(1992, 3, 29, 1, 0), {7200, true, "CEST"}},    // 02:00 local: noon of the 29th is summer time
+      {Utc(1992, 6, 1, 23, 30), {3600, false, "CET"}},   // 00:30 on 2 June in the time before it
+      {Utc(1992, 7, 1, 11, 0), {7200, true, "CEST"}},    // 12:00 local exactly
+      {Utc(1992, 9, 27, 11, 1), {3600, false, "CET"}},   // 13:01 local: noon of the 27th is still summer
+  };
+  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, 15.0)),
+            "1E00ST,03/28/1992 1E00SZ,06/01/1992 1E00ST,06/30/1992 1E00SZ,09/27/1992 1E00ST");
+}
+
+TEST(RulePeriodsOf, AChangeUndoneBeforeNoonIsNotWritten) {
+  ZoneHistory h;
+  h.Initial = {3600, false, "CET"};
+  // In force from 13:00 on the 10th to 09:00 on the 11th: never at a noon.
+  h.Transitions = {{Utc(1992, 5, 10, 12, 0), {7200, true, "CEST"}}, {Utc(1992, 5, 11, 7, 0), {3600, false, "CET"}},
+                   {Utc(1992, 5, 20, 20, 0), {7200, true, "CEST"}}};
+  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, 15.0)), "1E00ST,05/20/1992 1E00SZ");
 }
 
 TEST(RulePeriodsOf, MeanTimeAcrossTheDateLineIsWrittenAsStandardTime) {
@@ -307,6 +324,127 @@ TEST(GeneratedAtlas, AgreesWithTheCLibraryAtNoonAwayFromChangeDays) {
   EXPECT_GE(mean_time_checked, 20);
   RecordProperty("pairs_checked", checked);
   RecordProperty("mean_time_pairs_checked", mean_time_checked);
+}
+
+
+// Every bundled town with the zone it was generated from.
+struct BundledTown {
+  std::string Key;
+  std::string Line;  // with its zone field replaced by the rule it refers to
+  std::string Zone;
+};
+
+std::vector<BundledTown> BundledTowns(T_Towns& towns) {
+  std::map<std::pair<std::string, std::string>, std::string> zone_of;  // (country, town) -> zone
+  for (const auto& z : tools::ReadZoneTab(kZoneinfo / "zone.tab")) zone_of[{z.Country, tools::TownNameOf(z.Zone)}] = z.Zone;
+  std::vector<BundledTown> all;
+  for (int r = 0; r < static_cast<int>(towns.RegionNames.size()); ++r) {
+    towns.SelectRegion(r);
+    for (int c = 0; c < static_cast<int>(towns.Countries.size()); ++c) {
+      const std::string key = towns.Countries[static_cast<std::size_t>(c)].Data->Value;
+      towns.SelectCountry(c);
+      for (const std::string& line : towns.TownLines) {
+        const std::string first = line.substr(0, line.find('@'));
+        const auto found = zone_of.find({key, TownDisplayName(first)});
+        std::string rule;
+        towns.ResolveZoneRule(WordAt(2, line, foundation::CharSet{'@'}), rule);
+        all.push_back({key, first + '@' + rule + "@*", found == zone_of.end() ? "" : found->second});
+      }
+    }
+  }
+  return all;
+}
+
+TEST(GeneratedAtlas, AgreesWithTheCLibraryAroundEveryChange) {
+  constexpr double kHourTolerance = 0.5 / 60.0 + 1e-9;
+  T_Towns towns((SourceDir() / "data").string());
+  ScopedTz tz;
+  // Towns of one country that refer to one history share it: one of them stands for all.
+  std::map<std::pair<std::string, std::string>, const BundledTown*> histories;
+  const std::vector<BundledTown> all = BundledTowns(towns);
+  for (const BundledTown& town : all) {
+    ASSERT_FALSE(town.Zone.empty()) << town.Line;
+    const std::string field = WordAt(2, town.Line, foundation::CharSet{'@'});
+    histories.emplace(std::make_pair(town.Key + "/" + town.Zone, field), &town);
+  }
+  int checked = 0;
+  for (const auto& [id, town] : histories) {
+    tz.Set(town->Zone);
+    const ZoneHistory history = tools::ReadZoneFile(kZoneinfo / town->Zone);
+    std::int32_t before = history.Initial.UtOffset;
+    for (const tools::ZoneTransition& change : history.Transitions) {
+      const std::int64_t local = change.At + before;
+      before = change.State.UtOffset;
+      const std::int64_t day = (local >= 0 ? local : local - 86399) / 86400;
+      int year = 0, month = 0, date = 0;
+      tools::CivilFromDays(day, year, month, date);
+      if (year < 1900) continue;
+      if (year > tools::kLastRuleYear) break;
+      for (std::int64_t d = day - 1; d <= day + 1; ++d) {
+        tools::CivilFromDays(d, year, month, date);
+        const LibcZone expected = LibcAtNoon(year, month, date);
+        if (expected.name == "LMT") continue;  // mean time is the town's own: checked elsewhere
+        SCOPED_TRACE(town->Zone + " " + std::to_string(year) + "-" + std::to_string(month) + "-" +
+                     std::to_string(date) + ": " + town->Line);
+        std::string name, marker;
+        double lat = 0, lon = 0, zone = 0;
+        TZoneKind kind = zkStandard;
+        ASSERT_TRUE(towns.FindTown(town->Line, name, marker, foundation::DateToT(year, month, date, 12.0), lat,
+                                   lon, zone, kind));
+        ASSERT_NE(zone, foundation::kUndefined);
+        EXPECT_NEAR(foundation::DegMinToDecimal(zone), expected.offset / 3600.0, kHourTolerance);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 10000);  // the check must not pass for want of pairs
+  RecordProperty("change_day_pairs_checked", checked);
+}
+
+
+// The zone of a bundled town at noon of a date, found by country key and display name.
+std::optional<double> BundledZoneAtNoon(const std::string& key, const std::string& town, int year, int month,
+                                        int day) {
+  T_Towns towns((SourceDir() / "data").string());
+  for (int r = 0; r < static_cast<int>(towns.RegionNames.size()); ++r) {
+    towns.SelectRegion(r);
+    for (int c = 0; c < static_cast<int>(towns.Countries.size()); ++c) {
+      if (towns.Countries[static_cast<std::size_t>(c)].Data->Value != key) continue;
+      towns.SelectCountry(c);
+      for (const std::string& line : towns.TownLines) {
+        std::string name, marker;
+        double lat = 0, lon = 0, zone = 0;
+        TZoneKind kind = zkStandard;
+        if (towns.FindTown(line, name, marker, foundation::DateToT(year, month, day, 12.0), lat, lon, zone, kind) &&
+            name == town) {
+          return zone;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(GeneratedAtlas, ChangeDaysGiveTheZoneInForceAtNoon) {
+  struct Case {
+    const char* key;
+    const char* town;
+    int year, month, day;
+    double zone;  // packed H.MM
+  };
+  const Case cases[] = {
+      {"DE", "Berlin", 1980, 4, 5, 1.0},     {"DE", "Berlin", 1980, 4, 6, 2.0},  // summer time from 02:00
+      {"DE", "Berlin", 1980, 9, 27, 2.0},    {"DE", "Berlin", 1980, 9, 28, 1.0},
+      {"US", "New York", 1991, 4, 7, -4.0},  {"US", "New York", 1991, 10, 27, -5.0},
+      {"AU", "Sydney", 2019, 10, 6, 11.0},   {"AU", "Sydney", 2019, 4, 7, 10.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.town) + " " + std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                 std::to_string(c.day));
+    const auto zone = BundledZoneAtNoon(c.key, c.town, c.year, c.month, c.day);
+    ASSERT_TRUE(zone.has_value());
+    EXPECT_NEAR(*zone, c.zone, 1e-9);
+  }
 }
 
 }  // namespace

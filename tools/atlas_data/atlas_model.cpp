@@ -92,19 +92,24 @@ std::vector<RulePeriod> RulePeriodsOf(const ZoneHistory& history, double longitu
   for (const ZoneTransition& t : history.Transitions) states.push_back(t.State);
 
   std::vector<RulePeriod> periods{PeriodOf(states, 0, longitude)};
+  std::vector<std::int64_t> dated{0};  // the day number of each period's date
   for (std::size_t i = 0; i < history.Transitions.size(); ++i) {
     RulePeriod p = PeriodOf(states, i + 1, longitude);
+    // A dated period is in force after noon of its date, so a change made at or before local noon
+    // (in the time before it) is dated the day before: the zone at noon is then the one in force.
     const std::int64_t local = history.Transitions[i].At + states[i].UtOffset;
-    const std::int64_t days = (local >= 0 ? local : local - (kSecondsPerDay - 1)) / kSecondsPerDay;
+    std::int64_t days = (local >= 0 ? local : local - (kSecondsPerDay - 1)) / kSecondsPerDay;
+    if (local - days * kSecondsPerDay <= kSecondsPerDay / 2) --days;
     CivilFromDays(days, p.Year, p.Month, p.Day);
     if (p.Year > kLastRuleYear) break;
-    const RulePeriod& last = periods.back();
-    // Two changes on one day: the later one is the one in force from that day's noon on.
-    if (periods.size() > 1 && last.Year == p.Year && last.Month == p.Month && last.Day == p.Day) {
+    // Changes dated on one day or out of order: the latest is the one in force from that noon on.
+    while (periods.size() > 1 && dated.back() >= days) {
       periods.pop_back();
+      dated.pop_back();
     }
     if (periods.back().Minutes == p.Minutes && periods.back().Kind == p.Kind) continue;
     periods.push_back(p);
+    dated.push_back(days);
   }
   return periods;
 }

@@ -14,8 +14,9 @@ namespace natalfit::tools {
 // Zone changes after this year are not written; the last period stays in force.
 inline constexpr int kLastRuleYear = 2037;
 
-// The rule periods of a zone's history, to the minute, with each change dated on the local day
-// (in the offset before it) on which it happens. A period the database calls LMT is local mean time
+// The rule periods of a zone's history, to the minute, each change dated so that the rule gives the
+// zone in force at local noon of every date: a change made at or before local noon (in the offset
+// before it) is dated the day before, a later one on its own day. A period the database calls LMT is local mean time
 // (LM) at the town's longitude (decimal degrees, east positive) unless it lies across the date line
 // from it. Summer periods carry SZ on the zone one hour below (DZ two hours below when
 // they are two hours ahead of standard time), so the offset in force is always the database's.
