@@ -162,18 +162,6 @@ struct Town {
   std::string display;
 };
 
-std::vector<std::string> TabFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return fields;
-}
-
 bool ReadDecimal(const std::string& text, double low, double high, double& value) {
   std::size_t used = 0;
   try {

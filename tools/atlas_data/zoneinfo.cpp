@@ -12,18 +12,6 @@ namespace {
 using foundation::FormatError;
 using foundation::IoError;
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return fields;
-}
-
 template <typename OnLine>
 void ForEachDataLine(const std::filesystem::path& file, OnLine on_line) {
   std::ifstream in(file, std::ios::binary);
@@ -34,7 +22,7 @@ void ForEachDataLine(const std::filesystem::path& file, OnLine on_line) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line.front() == '#') continue;
-    on_line(Fields(line), number);
+    on_line(TabFields(line), number);
   }
   if (in.bad()) throw IoError("cannot read '" + file.string() + "'");
 }
@@ -111,6 +99,18 @@ TzifCounts ReadHeader(Bytes& bytes, char& version) {
 }
 
 }  // namespace
+
+std::vector<std::string> TabFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
 
 std::vector<ZoneTabEntry> ReadZoneTab(const std::filesystem::path& file) {
   std::vector<ZoneTabEntry> entries;

@@ -44,6 +44,9 @@ struct ZoneHistory {
 // for a truncated or malformed one.
 ZoneHistory ReadZoneFile(const std::filesystem::path& file);
 
+// The tab-separated fields of a line, empty ones included.
+std::vector<std::string> TabFields(const std::string& line);
+
 // Days since 1970-01-01 to the civil (proleptic Gregorian) date.
 void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
 
