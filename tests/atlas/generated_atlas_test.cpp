@@ -199,6 +199,7 @@ TEST_F(ZoneinfoFixture, ListedTownsAreNamedByDivisionAndTakeTheirZone) {
       {"XX", "AAA", "North", 1.2, 2.1, 500000, true, "Europe/Aaa"},  // zone.tab's Aaa: listed once
       {"XX", "Twin", "North", 1.5, 2.5, 20000, false, "Europe/Aaa"},
       {"XX", "Twin", "South", -1.5, -2.5, 30000, false, "Europe/Ccc"},
+      {"XX", "Twin", "Twin", 3.0, 3.0, 40000, false, "Europe/Aaa"},  // the seat of its division
       {"XX", "Same", "East", 4.0, 5.0, 16000, false, "Europe/Aaa"},
       {"XX", "Same", "East", 4.5, 5.5, 26000, false, "Europe/Aaa"},  // the one kept
       {"XX", "Offshore", "", 4.9, 5.9, 15000, false, ""},             // nearest: Ccc
@@ -215,7 +216,7 @@ TEST_F(ZoneinfoFixture, ListedTownsAreNamedByDivisionAndTakeTheirZone) {
   std::vector<std::string> firsts;
   for (const std::string& line : xx.TownLines) firsts.push_back(line.substr(0, line.find('@')));
   EXPECT_EQ(firsts, (std::vector<std::string>{"AAA 1N1200 2E0600", "Ccc 5N00 6E00", "Offshore 4N5400 5E5400",
-                                              "Same 4N3000 5E3000", "Twin, North 1N3000 2E3000",
+                                              "Same 4N3000 5E3000", "Twin 3N0000 3E0000", "Twin, North 1N3000 2E3000",
                                               "Twin, South 1S3000 2W3000", "Unknown 1N0600 2E1200"}));
   std::map<std::string, std::string> zone_of;
   for (const tools::GeneratedTown& t : atlas.Towns) zone_of[t.FirstField] = t.Zone;
@@ -224,7 +225,7 @@ TEST_F(ZoneinfoFixture, ListedTownsAreNamedByDivisionAndTakeTheirZone) {
   EXPECT_EQ(zone_of["Twin, South 1S3000 2W3000"], "Europe/Ccc");
   // Towns of one zone share one time line.
   EXPECT_EQ(xx.TownLines[0].substr(xx.TownLines[0].find('@')), "@TIME1@*");
-  EXPECT_EQ(xx.TownLines[6].substr(xx.TownLines[6].find('@')), "@TIME1@*");
+  EXPECT_EQ(xx.TownLines[7].substr(xx.TownLines[7].find('@')), "@TIME1@*");
   EXPECT_EQ(xx.TownLines[1].substr(xx.TownLines[1].find('@')), "@TIME2@*");
 
   EXPECT_THROW(tools::BuildAtlas(dir_, {{"QQ", "Nowhere", "", 1.0, 2.0, 20000, false, "Europe/Aaa"}}),

@@ -343,7 +343,9 @@ GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vect
     std::set<std::string> displays;
     std::vector<Town> shown;
     for (Town& t : towns) {
-      t.display = name_count[t.name] > 1 && !t.division.empty() ? t.name + ", " + t.division : t.name;
+      // The seat of a division named after it ("San Jose" in the division of San Jose) keeps its name.
+      const bool labelled = name_count[t.name] > 1 && !t.division.empty() && t.division != t.name;
+      t.display = labelled ? t.name + ", " + t.division : t.name;
       if (displays.insert(t.display).second) shown.push_back(std::move(t));
     }
     std::sort(shown.begin(), shown.end(), [](const Town& a, const Town& b) {

@@ -77,7 +77,7 @@ struct GeneratedAtlas {
 // town list: every listed town and every town of zone.tab that the list does not hold (the same
 // name within a degree), in the regions and countries of zone.tab. Of the towns of one name in one
 // first-level division only the most populous is kept; towns of one name in several divisions are
-// shown as "Name, Division". Each town's history is that of its zone; a listed town without a zone
+// shown as "Name, Division" (the seat of a division named after it keeps its bare name). Each town's history is that of its zone; a listed town without a zone
 // of the database takes the nearest zone of zone.tab in its country.
 GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vector<ListedTown>& towns);
 
