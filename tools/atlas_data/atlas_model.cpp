@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "foundation/number_text.h"
 #include "foundation/numeric.h"
 
 namespace natalfit::tools {
@@ -162,14 +163,10 @@ struct Town {
   std::string display;
 };
 
+// A plain decimal number within [low, high]; the project's parser, which no locale changes.
 bool ReadDecimal(const std::string& text, double low, double high, double& value) {
-  std::size_t used = 0;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return used == text.size() && value >= low && value <= high;
+  return text.find(',') == std::string::npos && foundation::StrToRealComma(text, value) && value >= low &&
+         value <= high;
 }
 
 bool PrintableAscii(const std::string& s) {
@@ -214,19 +211,11 @@ std::string CoordinateWordOf(double degrees, char positive, char negative) {
 }
 
 std::vector<ListedTown> ReadTownList(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw foundation::IoError("cannot open town list '" + file.string() + "'");
   std::vector<ListedTown> towns;
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line.front() == '#') continue;
+  ForEachDataLine(file, [&](const std::vector<std::string>& f, int number) {
     auto bad = [&](const std::string& what) {
       throw foundation::FormatError("town list '" + file.string() + "' line " + std::to_string(number) + ": " + what);
     };
-    const std::vector<std::string> f = TabFields(line);
     if (f.size() != 8) bad("expected 8 tab-separated fields");
     ListedTown t;
     t.Country = f[0];
@@ -247,8 +236,7 @@ std::vector<ListedTown> ReadTownList(const std::filesystem::path& file) {
     t.Capital = f[6] == "1";
     t.Zone = f[7];
     towns.push_back(std::move(t));
-  }
-  if (in.bad()) throw foundation::IoError("cannot read town list '" + file.string() + "'");
+  });
   return towns;
 }
 

@@ -12,21 +12,6 @@ namespace {
 using foundation::FormatError;
 using foundation::IoError;
 
-template <typename OnLine>
-void ForEachDataLine(const std::filesystem::path& file, OnLine on_line) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw IoError("cannot open '" + file.string() + "'");
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line.front() == '#') continue;
-    on_line(TabFields(line), number);
-  }
-  if (in.bad()) throw IoError("cannot read '" + file.string() + "'");
-}
-
 [[noreturn]] void Malformed(const std::filesystem::path& file, int line, const std::string& what) {
   throw FormatError("'" + file.string() + "' line " + std::to_string(line) + ": " + what);
 }
