@@ -82,7 +82,8 @@ class T_Towns {
                 double& latitude, double& longitude, double& zone, TZoneKind& kind) const;
 
   // The offset (packed H.MM) of the rule in force at t, or kUndefined (kind unchanged) when the
-  // rule cannot be read.
+  // rule cannot be read (a word that does not read, or mean time at a longitude that cannot be
+  // converted). Dates are any integers, taken as the calendar arithmetic gives them.
   static double EvalZoneRule(std::string_view rule, TZoneKind& kind, double longitude, double t);
   // "55N4500", "40N43", "74W00" or a plain decimal number; packed D.MMSS, south and west negative.
   static bool ParseCoordinate(std::string_view word, double& value);

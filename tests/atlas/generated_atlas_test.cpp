@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "foundation/multi_file_writer.h"
 #include "foundation/numeric.h"
 #include "foundation/sexagesimal.h"
+#include "foundation/text.h"
 #include "foundation/time_scale.h"
 #include "tests/fixtures/source_dir.h"
 #include "tools/atlas_data/atlas_model.h"
@@ -29,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using tools::ZoneHistory;
 using tools::ZoneState;
+using foundation::WordAt;
 
 const fs::path kZoneinfo = "/usr/share/zoneinfo";
 
@@ -69,16 +73,30 @@ TEST(RulePeriodsOf, KindsDatesAndMerges) {
       {Utc(2038, 3, 14, 7, 0), {-14400, true, "EDT"}},   // beyond the last year written
   };
   EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, -74.0)),
-            "4W56LM,11/18/1883 5W00ST,03/31/1918 5W00SZ,10/27/1918 5W00ST,02/09/1942 5W00SZ,"
-            "09/30/1945 5W00ST,03/31/1950 5W00DZ,08/31/1950 5W30SZ,01/01/1951 6W00ST,05/01/1952 5W00SZ");
+            "4W56LM,11/18/1883 5W00ST,03/30/1918 5W00SZ,10/26/1918 5W00ST,02/08/1942 5W00SZ,"
+            "09/29/1945 5W00ST,03/31/1950 5W00DZ,08/31/1950 5W30SZ,12/31/1950 6W00ST,04/30/1952 5W00SZ");
 }
 
-TEST(RulePeriodsOf, ChangesAreDatedInTheTimeBeforeThem) {
+TEST(RulePeriodsOf, ChangesAtOrBeforeLocalNoonAreDatedTheDayBefore) {
   ZoneHistory h;
   h.Initial = {3600, false, "CET"};
-  // 01:00 UT on 29 March is 02:00 local; 23:30 UT on 1 June is 00:30 on 2 June locally.
-  h.Transitions = {{Utc(1992, 3, 29, 1, 0), {7200, true, "CEST"}}, {Utc(1992, 6, 1, 23, 30), {3600, false, "CET"}}};
-  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, 15.0)), "1E00ST,03/29/1992 1E00SZ,06/02/1992 1E00ST");
+  h.Transitions = {
+      {Utc(1992, 3, 29, 1, 0), {7200, true, "CEST"}},    // 02:00 local: noon of the 29th is summer time
+      {Utc(1992, 6, 1, 23, 30), {3600, false, "CET"}},   // 00:30 on 2 June in the time before it
+      {Utc(1992, 7, 1, 11, 0), {7200, true, "CEST"}},    // 12:00 local exactly
+      {Utc(1992, 9, 27, 11, 1), {3600, false, "CET"}},   // 13:01 local: noon of the 27th is still summer
+  };
+  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, 15.0)),
+            "1E00ST,03/28/1992 1E00SZ,06/01/1992 1E00ST,06/30/1992 1E00SZ,09/27/1992 1E00ST");
+}
+
+TEST(RulePeriodsOf, AChangeUndoneBeforeNoonIsNotWritten) {
+  ZoneHistory h;
+  h.Initial = {3600, false, "CET"};
+  // In force from 13:00 on the 10th to 09:00 on the 11th: never at a noon.
+  h.Transitions = {{Utc(1992, 5, 10, 12, 0), {7200, true, "CEST"}}, {Utc(1992, 5, 11, 7, 0), {3600, false, "CET"}},
+                   {Utc(1992, 5, 20, 20, 0), {7200, true, "CEST"}}};
+  EXPECT_EQ(ZoneRuleText(tools::RulePeriodsOf(h, 15.0)), "1E00ST,05/20/1992 1E00SZ");
 }
 
 TEST(RulePeriodsOf, MeanTimeAcrossTheDateLineIsWrittenAsStandardTime) {
@@ -99,6 +117,11 @@ TEST(AtlasData, WordsAndNames) {
   EXPECT_EQ(tools::AsciiName("C\xC3\xB4te d'Ivoire"), "Cote d'Ivoire");
   EXPECT_EQ(tools::AsciiName("\xC3\x85land Islands"), "Aland Islands");
   EXPECT_THROW(tools::AsciiName("\xE2\x82\xAC"), foundation::FormatError);
+  EXPECT_EQ(tools::CoordinateWordOf(45.50884, 'N', 'S'), "45N3032");
+  EXPECT_EQ(tools::CoordinateWordOf(-73.58781, 'E', 'W'), "73W3516");
+  EXPECT_EQ(tools::CoordinateWordOf(59.999999, 'N', 'S'), "60N0000");  // the seconds carry
+  EXPECT_EQ(tools::CoordinateWordOf(-0.0001, 'E', 'W'), "0E0000");     // no "west" of nothing
+  EXPECT_EQ(tools::CoordinateWordOf(-180.0, 'E', 'W'), "180W0000");
 }
 
 class ZoneinfoFixture : public ::testing::Test {
@@ -122,7 +145,7 @@ TEST_F(ZoneinfoFixture, SharedHistoriesBecomeTimeLines) {
   for (const char* zone : {"Europe/Aaa", "Europe/Bbb", "Europe/Ddd"}) fs::copy_file(kZoneinfo / "Etc/UTC", dir_ / zone);
   fs::copy_file(kZoneinfo / "Europe/Berlin", dir_ / "Europe/Ccc");
 
-  const auto regions = tools::BuildAtlas(dir_);
+  const auto regions = tools::BuildAtlas(dir_, {}).Regions;
   ASSERT_EQ(regions.size(), 1u);
   EXPECT_EQ(regions[0].Name, "Europe");
   ASSERT_EQ(regions[0].Countries.size(), 2u);
@@ -152,36 +175,119 @@ TEST_F(ZoneinfoFixture, SharedHistoriesBecomeTimeLines) {
 TEST_F(ZoneinfoFixture, BadDatabaseFilesAreNamed) {
   Write("zone.tab", "XX\tnonsense\tEurope/Aaa\n");
   Write("iso3166.tab", "XX\tTestland\n");
-  EXPECT_THROW(tools::BuildAtlas(dir_), foundation::FormatError);
+  EXPECT_THROW(tools::BuildAtlas(dir_, {}), foundation::FormatError);
   Write("zone.tab", "XX\t+0100+00200\tEurope/Aaa\n");
   Write("Europe/Aaa", "TZif2 truncated");
   try {
-    tools::BuildAtlas(dir_);
+    tools::BuildAtlas(dir_, {});
     FAIL() << "no error";
   } catch (const foundation::FormatError& e) {
     EXPECT_NE(std::string(e.what()).find("Europe/Aaa"), std::string::npos) << e.what();
   }
   Write("zone.tab", "XX\t+0100+00200\tEurope/Missing\n");
-  EXPECT_THROW(tools::BuildAtlas(dir_), foundation::IoError);
+  EXPECT_THROW(tools::BuildAtlas(dir_, {}), foundation::IoError);
+}
+
+TEST_F(ZoneinfoFixture, ListedTownsAreNamedByDivisionAndTakeTheirZone) {
+  Write("zone.tab", "XX\t+0100+00200\tEurope/Aaa\nXX\t+0500+00600\tEurope/Ccc\n");
+  Write("iso3166.tab", "XX\tTestland\n");
+  fs::copy_file(kZoneinfo / "Etc/UTC", dir_ / "Europe/Aaa");
+  fs::copy_file(kZoneinfo / "Europe/Berlin", dir_ / "Europe/Ccc");
+  const std::vector<tools::ListedTown> listed = {
+      {"XX", "AAA", "North", 1.2, 2.1, 500000, true, "Europe/Aaa"},  // zone.tab's Aaa: listed once
+      {"XX", "Twin", "North", 1.5, 2.5, 20000, false, "Europe/Aaa"},
+      {"XX", "Twin", "South", -1.5, -2.5, 30000, false, "Europe/Ccc"},
+      {"XX", "Twin", "Twin", 3.0, 3.0, 40000, false, "Europe/Aaa"},  // the seat of its division
+      {"XX", "Same", "East", 4.0, 5.0, 16000, false, "Europe/Aaa"},
+      {"XX", "Same", "East", 4.5, 5.5, 26000, false, "Europe/Aaa"},  // the one kept
+      {"XX", "Offshore", "", 4.9, 5.9, 15000, false, ""},             // nearest: Ccc
+      {"XX", "Unknown", "", 1.1, 2.2, 15000, false, "Europe/Nowhere"},  // nearest: Aaa
+      {"XK", "Prishtina", "", 42.67, 21.17, 160000, true, "Europe/Ccc"},
+  };
+  const tools::GeneratedAtlas atlas = tools::BuildAtlas(dir_, listed);
+  ASSERT_EQ(atlas.Regions.size(), 1u);
+  ASSERT_EQ(atlas.Regions[0].Countries.size(), 2u);
+  const AtlasCountry& kosovo = atlas.Regions[0].Countries[0];
+  EXPECT_EQ(kosovo.Name, "Kosovo");
+  EXPECT_EQ(kosovo.Key, "XK");
+  const AtlasCountry& xx = atlas.Regions[0].Countries[1];
+  std::vector<std::string> firsts;
+  for (const std::string& line : xx.TownLines) firsts.push_back(line.substr(0, line.find('@')));
+  EXPECT_EQ(firsts, (std::vector<std::string>{"AAA 1N1200 2E0600", "Ccc 5N00 6E00", "Offshore 4N5400 5E5400",
+                                              "Same 4N3000 5E3000", "Twin 3N0000 3E0000", "Twin, North 1N3000 2E3000",
+                                              "Twin, South 1S3000 2W3000", "Unknown 1N0600 2E1200"}));
+  std::map<std::string, std::string> zone_of;
+  for (const tools::GeneratedTown& t : atlas.Towns) zone_of[t.FirstField] = t.Zone;
+  EXPECT_EQ(zone_of["Offshore 4N5400 5E5400"], "Europe/Ccc");
+  EXPECT_EQ(zone_of["Unknown 1N0600 2E1200"], "Europe/Aaa");
+  EXPECT_EQ(zone_of["Twin, South 1S3000 2W3000"], "Europe/Ccc");
+  // Towns of one zone share one time line.
+  EXPECT_EQ(xx.TownLines[0].substr(xx.TownLines[0].find('@')), "@TIME1@*");
+  EXPECT_EQ(xx.TownLines[7].substr(xx.TownLines[7].find('@')), "@TIME1@*");
+  EXPECT_EQ(xx.TownLines[1].substr(xx.TownLines[1].find('@')), "@TIME2@*");
+
+  EXPECT_THROW(tools::BuildAtlas(dir_, {{"QQ", "Nowhere", "", 1.0, 2.0, 20000, false, "Europe/Aaa"}}),
+               foundation::FormatError);
+}
+
+TEST_F(ZoneinfoFixture, MalformedTownListLinesAreNamed) {
+  const char* lines[] = {
+      "XX\tName\tDiv\t1.0\t2.0\t100\t0",                   // a field short
+      "xx\tName\tDiv\t1.0\t2.0\t100\t0\tEurope/Aaa",       // country code
+      "XX\tNa@me\tDiv\t1.0\t2.0\t100\t0\tEurope/Aaa",      // the field separator of the atlas
+      "XX\tN\xC3\xA4me\tDiv\t1.0\t2.0\t100\t0\tEurope/Aaa",  // not ASCII
+      "XX\tName\tDiv\t91.0\t2.0\t100\t0\tEurope/Aaa",      // latitude
+      "XX\tName\tDiv\t1.0\t2.0x\t100\t0\tEurope/Aaa",      // longitude
+      "XX\tName\tDiv\t1.0\t2.0\t100\t2\tEurope/Aaa",       // capital flag
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    Write("towns.tsv", std::string("# header\nXX\tGood\t\t1.0\t2.0\t100\t1\tEurope/Aaa\n") + line + "\n");
+    try {
+      tools::ReadTownList(dir_ / "towns.tsv");
+      FAIL() << "no error";
+    } catch (const foundation::FormatError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+    }
+  }
+  Write("towns.tsv", "# header\nXX\tGood\t\t1.0\t-2.5\t100\t1\tEurope/Aaa\n");
+  const auto towns = tools::ReadTownList(dir_ / "towns.tsv");
+  ASSERT_EQ(towns.size(), 1u);
+  EXPECT_EQ(towns[0].Longitude, -2.5);
+  EXPECT_TRUE(towns[0].Capital);
+  EXPECT_THROW(tools::ReadTownList(dir_ / "missing.tsv"), foundation::IoError);
+}
+
+const fs::path kTownList = fs::path("tools") / "atlas_data" / "towns" / "towns.tsv";
+
+// The committed atlas as generated on this machine, or nullopt (with the reason) when this machine's
+// tzdata is not the version the committed atlas was generated from.
+const tools::GeneratedAtlas* CommittedGeneration(std::string& why_not) {
+  static const std::optional<tools::GeneratedAtlas> atlas = []() -> std::optional<tools::GeneratedAtlas> {
+    const std::string readme = ReadAll(SourceDir() / "data" / "README.md");
+    const std::string version = tools::TzdataVersion(kZoneinfo);
+    if (version.empty() || readme.find("Generated from tzdata version: " + version + "\n") == std::string::npos) {
+      return std::nullopt;
+    }
+    return tools::BuildAtlas(kZoneinfo, tools::ReadTownList(SourceDir() / kTownList));
+  }();
+  if (!atlas) why_not = "this machine's tzdata (" + tools::TzdataVersion(kZoneinfo) +
+                        ") is not the one the committed atlas was generated from";
+  return atlas ? &*atlas : nullptr;
 }
 
 TEST(GeneratedAtlas, GenerationIsDeterministicAndMatchesTheCommittedFiles) {
-  const auto first = tools::BuildAtlas(kZoneinfo);
-  const auto second = tools::BuildAtlas(kZoneinfo);
-  const std::string index = RegionIndexText(first);
-  const std::string town_file = foundation::MultiFileText(TownFileSections(first));
-  EXPECT_EQ(index, RegionIndexText(second));
-  EXPECT_EQ(town_file, foundation::MultiFileText(TownFileSections(second)));
-
-  const std::string readme = ReadAll(SourceDir() / "data" / "README.md");
-  const std::string tzdata = ReadAll(kZoneinfo / "tzdata.zi");
-  const std::string version = tzdata.substr(0, tzdata.find('\n'));  // "# version 2025b"
-  const std::string name = version.substr(version.rfind(' ') + 1);
-  if (name.empty() || readme.find("Generated from tzdata version: " + name + "\n") == std::string::npos) {
-    GTEST_SKIP() << "this machine's tzdata (" << version << ") is not the one the atlas was generated from";
-  }
+  std::string why_not;
+  const tools::GeneratedAtlas* first = CommittedGeneration(why_not);
+  if (first == nullptr) GTEST_SKIP() << why_not;
+  const tools::GeneratedAtlas second = tools::BuildAtlas(kZoneinfo, tools::ReadTownList(SourceDir() / kTownList));
+  const std::string index = RegionIndexText(first->Regions);
+  const std::string town_file = foundation::MultiFileText(TownFileSections(first->Regions));
+  EXPECT_EQ(index, RegionIndexText(second.Regions));
+  EXPECT_EQ(town_file, foundation::MultiFileText(TownFileSections(second.Regions)));
   EXPECT_EQ(index, ReadAll(SourceDir() / "data" / "towns.ndx"));
   EXPECT_EQ(town_file, ReadAll(SourceDir() / "data" / "towns.nd"));
+  EXPECT_GE(first->Towns.size(), 20000u);
 }
 
 // The C library's offset (seconds east) and name at local noon of a date in the zone set by TZ.
@@ -229,24 +335,75 @@ class ScopedTz {
   std::string old_;
 };
 
-TEST(GeneratedAtlas, AgreesWithTheCLibraryAtNoonAwayFromChangeDays) {
-  // Our atlas writes offsets to the minute; the database has a few with seconds.
-  constexpr double kHourTolerance = 0.5 / 60.0 + 1e-9;
-  constexpr double kMeanTimeTolerance = 25.0 / 60.0;
+// Checks bundled towns' zones at local noon of dates against the C library.
+class LibcCheck {
+ public:
+  // Compares one town at noon of a civil date from 1900 to the last year written.
+  void Check(T_Towns& towns, const std::string& line, const std::string& zone_name, int year, int month, int day) {
+    if (year < 1900 || year > tools::kLastRuleYear) return;
+    if (zone_name != current_) {
+      tz_.Set(zone_name);
+      current_ = zone_name;
+    }
+    const LibcZone expected = LibcAtNoon(year, month, day);
+    SCOPED_TRACE(zone_name + " " + std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day) +
+                 ": " + line);
+    std::string name, marker;
+    double lat = 0, lon = 0, zone = 0;
+    TZoneKind kind = zkStandard;
+    ASSERT_TRUE(towns.FindTown(line, name, marker, foundation::DateToT(year, month, day, 12.0), lat, lon, zone, kind));
+    ASSERT_NE(zone, foundation::kUndefined);
+    if (expected.name == "LMT" && kind == zkMeanLocalTime) {
+      // Mean time is the town's own: its longitude (packed D.MMSS) in hours over 15.
+      EXPECT_NEAR(foundation::DegMinToDecimal(zone), foundation::DegMinToDecimal(lon) / 15.0, kSecond);
+      ++mean_time_;
+    } else {
+      EXPECT_NE(kind, zkMeanLocalTime);
+      // Offsets are written to the minute; the database has a few old ones with seconds.
+      EXPECT_NEAR(foundation::DegMinToDecimal(zone), expected.offset / 3600.0, 0.5 / 60.0 + 1e-9);
+    }
+    ++checked_;
+  }
+  // The local date (in the time before it) of every change of a zone from 1900 to the last year
+  // written, as day numbers.
+  static std::vector<std::int64_t> ChangeDays(const std::string& zone) {
+    std::vector<std::int64_t> days;
+    const ZoneHistory history = tools::ReadZoneFile(kZoneinfo / zone);
+    std::int32_t before = history.Initial.UtOffset;
+    for (const tools::ZoneTransition& change : history.Transitions) {
+      const std::int64_t local = change.At + before;
+      before = change.State.UtOffset;
+      const std::int64_t day = (local >= 0 ? local : local - 86399) / 86400;
+      int year = 0, month = 0, date = 0;
+      tools::CivilFromDays(day, year, month, date);
+      if (year > tools::kLastRuleYear) break;
+      if (year >= 1900) days.push_back(day);
+    }
+    return days;
+  }
+  void CheckAround(T_Towns& towns, const std::string& line, const std::string& zone, std::int64_t day) {
+    for (std::int64_t d = day - 1; d <= day + 1; ++d) {
+      int year = 0, month = 0, date = 0;
+      tools::CivilFromDays(d, year, month, date);
+      Check(towns, line, zone, year, month, date);
+    }
+  }
+  int checked() const { return checked_; }
+  int mean_time() const { return mean_time_; }
 
-  std::map<std::pair<std::string, std::string>, tools::ZoneTabEntry> zone_of;  // (country, town) -> zone
-  for (const auto& z : tools::ReadZoneTab(kZoneinfo / "zone.tab")) zone_of[{z.Country, tools::TownNameOf(z.Zone)}] = z;
+ private:
+  static constexpr double kSecond = 1.0 / 3600.0 + 1e-9;
+  ScopedTz tz_;
+  std::string current_;
+  int checked_ = 0;
+  int mean_time_ = 0;
+};
 
-  T_Towns towns((SourceDir() / "data").string());
-  ScopedTz tz;
-  std::uint32_t seed = 12345;
-  auto next = [&seed](std::uint32_t n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
-  int towns_seen = 0;  // every one of them must be a zone of zone.tab
-  int checked = 0;
-  int mean_time_checked = 0;
+// Walks the committed atlas country by country, giving each town line with its generated record.
+template <typename OnTown>
+void ForEachBundledTown(T_Towns& towns, const tools::GeneratedAtlas& atlas, OnTown on_town) {
+  std::map<std::pair<std::string, std::string>, const tools::GeneratedTown*> generated;
+  for (const tools::GeneratedTown& t : atlas.Towns) generated[{t.Key, t.FirstField}] = &t;
   for (int r = 0; r < static_cast<int>(towns.RegionNames.size()); ++r) {
     towns.SelectRegion(r);
     for (int c = 0; c < static_cast<int>(towns.Countries.size()); ++c) {
@@ -254,57 +411,128 @@ TEST(GeneratedAtlas, AgreesWithTheCLibraryAtNoonAwayFromChangeDays) {
       towns.SelectCountry(c);
       ASSERT_FALSE(towns.TownLines.empty()) << key;
       for (const std::string& line : towns.TownLines) {
-        ++towns_seen;
+        const auto found = generated.find({key, line.substr(0, line.find('@'))});
+        ASSERT_NE(found, generated.end()) << key << ": " << line;
+        on_town(key, line, *found->second);
+      }
+    }
+  }
+}
+
+TEST(GeneratedAtlas, AgreesWithTheCLibraryAroundEveryChangeOfEveryHistory) {
+  std::string why_not;
+  const tools::GeneratedAtlas* atlas = CommittedGeneration(why_not);
+  if (atlas == nullptr) GTEST_SKIP() << why_not;
+  T_Towns towns((SourceDir() / "data").string());
+  LibcCheck check;
+  // Towns of one country that refer to one history share it: the first of them stands for all.
+  std::set<std::pair<std::string, std::string>> seen;
+  std::map<std::string, std::vector<std::int64_t>> change_days;
+  ForEachBundledTown(towns, *atlas, [&](const std::string& key, const std::string& line, const tools::GeneratedTown& t) {
+    const std::string field = WordAt(2, line, foundation::CharSet{'@'});
+    if (!seen.insert({key + "/" + t.Zone, field}).second) return;
+    auto [days, added] = change_days.try_emplace(t.Zone);
+    if (added) days->second = LibcCheck::ChangeDays(t.Zone);
+    for (const std::int64_t day : days->second) check.CheckAround(towns, line, t.Zone, day);
+  });
+  EXPECT_GE(check.checked(), 50000);  // the check must not pass for want of pairs
+  RecordProperty("change_day_pairs_checked", check.checked());
+}
+
+TEST(GeneratedAtlas, AgreesWithTheCLibraryForTownsOfEveryCountry) {
+  std::string why_not;
+  const tools::GeneratedAtlas* atlas = CommittedGeneration(why_not);
+  if (atlas == nullptr) GTEST_SKIP() << why_not;
+  std::map<std::string, std::string> capital_zone;
+  for (const tools::GeneratedTown& t : atlas->Towns) {
+    if (t.Capital) capital_zone.emplace(t.Key, t.Zone);
+  }
+  T_Towns towns((SourceDir() / "data").string());
+  LibcCheck check;
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::map<std::string, std::vector<std::int64_t>> change_days;
+  std::map<std::string, int> sampled, sampled_apart;
+  int apart_checked = 0;
+  std::set<std::string> countries;
+  ForEachBundledTown(towns, *atlas, [&](const std::string& key, const std::string& line, const tools::GeneratedTown& t) {
+    const auto capital = capital_zone.find(key);
+    const bool apart = capital != capital_zone.end() && capital->second != t.Zone;
+    // The first towns of every country, then one in 40; towns away from the capital's zone more often.
+    int& count = apart ? sampled_apart[key] : sampled[key];
+    if (count >= 4 && next(apart ? 10 : 40) != 0) return;
+    ++count;
+    countries.insert(key);
+    const int before = check.checked();
+    for (int k = 0; k < 3; ++k) {
+      check.Check(towns, line, t.Zone, 1900 + static_cast<int>(next(138)), 1 + static_cast<int>(next(12)),
+                  1 + static_cast<int>(next(28)));
+    }
+    auto [days, added] = change_days.try_emplace(t.Zone);
+    if (added) days->second = LibcCheck::ChangeDays(t.Zone);
+    if (!days->second.empty()) check.CheckAround(towns, line, t.Zone, days->second[next(days->second.size())]);
+    if (apart) apart_checked += check.checked() - before;
+  });
+  EXPECT_GE(countries.size(), 240u);
+  EXPECT_GE(check.checked(), 3000);
+  EXPECT_GE(apart_checked, 300);
+  EXPECT_GE(check.mean_time(), 20);
+  RecordProperty("pairs_checked", check.checked());
+  RecordProperty("pairs_away_from_the_capitals_zone", apart_checked);
+  RecordProperty("mean_time_pairs_checked", check.mean_time());
+}
+
+// The zone of a bundled town at noon of a date, found by country key and display name.
+std::optional<double> BundledZoneAtNoon(const std::string& key, const std::string& town, int year, int month,
+                                        int day) {
+  T_Towns towns((SourceDir() / "data").string());
+  for (int r = 0; r < static_cast<int>(towns.RegionNames.size()); ++r) {
+    towns.SelectRegion(r);
+    for (int c = 0; c < static_cast<int>(towns.Countries.size()); ++c) {
+      if (towns.Countries[static_cast<std::size_t>(c)].Data->Value != key) continue;
+      towns.SelectCountry(c);
+      for (const std::string& line : towns.TownLines) {
         std::string name, marker;
         double lat = 0, lon = 0, zone = 0;
         TZoneKind kind = zkStandard;
-        ASSERT_TRUE(towns.FindTown(line, name, marker, 0.0, lat, lon, zone, kind)) << line;
-        const auto found = zone_of.find({key, name});
-        ASSERT_NE(found, zone_of.end()) << key << " " << name;
-        const tools::ZoneTabEntry& entry = found->second;
-        double expected_lat = 0, expected_lon = 0;
-        ASSERT_TRUE(T_Towns::ParseCoordinate(tools::LatitudeWord(entry.Latitude), expected_lat));
-        ASSERT_TRUE(T_Towns::ParseCoordinate(tools::LongitudeWord(entry.Longitude), expected_lon));
-        EXPECT_EQ(lat, expected_lat) << line;
-        EXPECT_EQ(lon, expected_lon) << line;
-
-        tz.Set(entry.Zone);
-        for (int k = 0; k < 2; ++k) {
-          const int year = 1850 + static_cast<int>(next(175));  // 1850..2024: settled history
-          const int month = 1 + static_cast<int>(next(12));
-          const int day = 2 + static_cast<int>(next(26));
-          const LibcZone before = LibcAtNoon(year, month, day - 1);
-          const LibcZone at = LibcAtNoon(year, month, day);
-          const LibcZone after = LibcAtNoon(year, month, day + 1);
-          if (before.offset != at.offset || after.offset != at.offset) continue;
-          SCOPED_TRACE(entry.Zone + " " + std::to_string(year) + "-" + std::to_string(month) + "-" +
-                       std::to_string(day));
-          ASSERT_TRUE(towns.FindTown(line, name, marker, foundation::DateToT(year, month, day, 12.0), lat, lon,
-                                     zone, kind));
-          ASSERT_NE(zone, foundation::kUndefined);
-          if (at.name == "LMT" && kind != zkStandard) {
-            // Our mean time is the town's own; the database's is that of the town its zone is named
-            // after, for a few zones a neighbouring one up to 20 minutes of time away. Mean time
-            // across the date line is written as standard time and checked as such.
-            EXPECT_EQ(kind, zkMeanLocalTime);
-            EXPECT_NEAR(foundation::DegMinToDecimal(zone), at.offset / 3600.0, kMeanTimeTolerance);
-            ++mean_time_checked;
-            continue;
-          }
-          EXPECT_NEAR(foundation::DegMinToDecimal(zone), at.offset / 3600.0, kHourTolerance);
-          if (kind == zkSummer || kind == zkDoubleSummer) {
-            EXPECT_TRUE(at.dst);
-          }
-          ++checked;
+        if (towns.FindTown(line, name, marker, foundation::DateToT(year, month, day, 12.0), lat, lon, zone, kind) &&
+            name == town) {
+          return zone;
         }
       }
     }
   }
-  EXPECT_GT(towns_seen, 400);
-  EXPECT_GE(checked, 300);  // the check must not pass for want of pairs
-  EXPECT_GE(mean_time_checked, 20);
-  RecordProperty("pairs_checked", checked);
-  RecordProperty("mean_time_pairs_checked", mean_time_checked);
+  return std::nullopt;
+}
+
+TEST(GeneratedAtlas, TownsAndChangeDaysGiveTheZoneInForceAtNoon) {
+  struct Case {
+    const char* key;
+    const char* town;
+    int year, month, day;
+    double zone;  // packed H.MM
+  };
+  const Case cases[] = {
+      {"DE", "Berlin", 1980, 4, 5, 1.0},     {"DE", "Berlin", 1980, 4, 6, 2.0},  // summer time from 02:00
+      {"DE", "Berlin", 1980, 9, 27, 2.0},    {"DE", "Berlin", 1980, 9, 28, 1.0},
+      {"DE", "Berlin", 1947, 6, 1, 3.0},     // double summer time
+      {"US", "New York", 1991, 4, 7, -4.0},  {"US", "New York", 1991, 10, 27, -5.0},
+      {"AU", "Sydney", 2019, 10, 6, 11.0},   {"AU", "Sydney", 2019, 4, 7, 10.0},
+      {"CA", "Montreal", 2020, 1, 15, -5.0}, {"CA", "Montreal", 2020, 7, 15, -4.0},
+      {"CA", "Ottawa", 2020, 7, 15, -4.0},   {"DE", "Munich", 2020, 7, 15, 2.0},
+      {"US", "Springfield, IL", 2020, 1, 15, -6.0}, {"US", "Springfield, MA", 2020, 1, 15, -5.0},
+      {"US", "Phoenix", 2020, 7, 15, -7.0},  {"IN", "Mumbai", 2020, 7, 15, 5.30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.town) + " " + std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                 std::to_string(c.day));
+    const auto zone = BundledZoneAtNoon(c.key, c.town, c.year, c.month, c.day);
+    ASSERT_TRUE(zone.has_value());
+    EXPECT_NEAR(*zone, c.zone, 1e-9);
+  }
 }
 
 }  // namespace

@@ -159,3 +159,24 @@ test('a visitor picks a town, presses "Calculate!" and reads the fitness line', 
   const fitness = Number(line.replace(/^.*=\s*/, '').replace('%', ''));
   assert.ok(fitness >= 0 && fitness <= 100, line);
 });
+
+test('a town that only the world atlas holds fills in its own coordinates and zone', async () => {
+  const page = await context.newPage();
+  try {
+    await page.goto(baseUrl);
+    await page.locator('input[name="IWEdit4"]').fill('1991');
+    await page.locator('select[name="IWComboBox1"]').selectOption({ label: 'Jul' });
+    await page.locator('input[name="IWEdit2"]').fill('15');
+    await choose(page, 'IWComboBox2', (l) => l === 'America');
+    await choose(page, 'IWComboBox3', (l) => l === 'Canada');
+    await choose(page, 'IWComboBox4', (l) => l.startsWith('Montreal '));
+    // GeoNames places Montreal at 45N3032 73W3516; eastern daylight time in July 1991.
+    assert.deepEqual(
+      [await editValue(page, 'IWEdit1'), await selectedLabel(page, 'IWComboBox12'), await editValue(page, 'IWEdit6'),
+        await selectedLabel(page, 'IWComboBox13'), await editValue(page, 'IWEdit7'),
+        await selectedLabel(page, 'IWComboBox14')],
+      ['45.3032', 'N', '73.3516', 'W', '4.0000', 'W']);
+  } finally {
+    await page.close();
+  }
+});

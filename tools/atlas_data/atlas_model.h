@@ -1,7 +1,8 @@
-// The sample atlas built from the time-zone database: regions by the continent of each country's
-// principal zone, each country's towns (one per zone) with their coordinates and zone rules.
+// The atlas built from a town list and the time-zone database: regions by the continent of each
+// country's principal zone, each country's towns with their coordinates and zone rules.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@ namespace natalfit::tools {
 // Zone changes after this year are not written; the last period stays in force.
 inline constexpr int kLastRuleYear = 2037;
 
-// The rule periods of a zone's history, to the minute, with each change dated on the local day
-// (in the offset before it) on which it happens. A period the database calls LMT is local mean time
+// The rule periods of a zone's history, to the minute, each change dated so that the rule gives the
+// zone in force at local noon of every date: a change made at or before local noon (in the offset
+// before it) is dated the day before, a later one on its own day. A period the database calls LMT is local mean time
 // (LM) at the town's longitude (decimal degrees, east positive) unless it lies across the date line
 // from it. Summer periods carry SZ on the zone one hour below (DZ two hours below when
 // they are two hours ahead of standard time), so the offset in force is always the database's.
@@ -35,7 +37,48 @@ std::string AsciiName(const std::string& utf8);
 std::string LatitudeWord(const std::string& zone_tab);
 std::string LongitudeWord(const std::string& zone_tab);
 
-// The whole atlas from a zoneinfo directory (zone.tab, iso3166.tab and the compiled zone files).
-std::vector<atlas::AtlasRegion> BuildAtlas(const std::filesystem::path& zoneinfo);
+// One town of the town list that tools/atlas_data/towns/town_list.js writes from GeoNames.
+struct ListedTown {
+  std::string Country;   // ISO 3166 code
+  std::string Name;      // ASCII
+  std::string Division;  // the first-level division, ASCII; may be empty
+  double Latitude = 0.0;   // decimal degrees, north positive
+  double Longitude = 0.0;  // decimal degrees, east positive
+  std::int64_t Population = 0;
+  bool Capital = false;
+  std::string Zone;  // the zone at its coordinates; empty when the boundary data has none
+};
+
+// The town list: '#' lines are comments, every other line "CC NAME DIVISION LAT LON POPULATION
+// CAPITAL ZONE" separated by tabs. FormatError naming the file and line for a malformed line.
+std::vector<ListedTown> ReadTownList(const std::filesystem::path& file);
+
+// A coordinate word to the second from decimal degrees: "45N3032", "73W3516".
+std::string CoordinateWordOf(double degrees, char positive, char negative);
+
+// The version named on the first line of the database's tzdata.zi ("2025b"), or "".
+std::string TzdataVersion(const std::filesystem::path& zoneinfo);
+
+// A bundled town with the zone its history was taken from.
+struct GeneratedTown {
+  std::string Key;         // its country's section
+  std::string FirstField;  // "Name LAT LON" as in its town line
+  std::string Zone;
+  bool Capital = false;
+};
+
+struct GeneratedAtlas {
+  std::vector<atlas::AtlasRegion> Regions;
+  std::vector<GeneratedTown> Towns;
+  std::string TzdataVersion;
+};
+
+// The atlas from a zoneinfo directory (zone.tab, iso3166.tab and the compiled zone files) and a
+// town list: every listed town and every town of zone.tab that the list does not hold (the same
+// name within a degree), in the regions and countries of zone.tab. Of the towns of one name in one
+// first-level division only the most populous is kept; towns of one name in several divisions are
+// shown as "Name, Division" (the seat of a division named after it keeps its bare name). Each town's history is that of its zone; a listed town without a zone
+// of the database takes the nearest zone of zone.tab in its country.
+GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vector<ListedTown>& towns);
 
 }  // namespace natalfit::tools

@@ -1,5 +1,5 @@
-// atlas_data: writes towns.ndx and towns.nd from a time-zone database.
-//   atlas_data [--zoneinfo DIR] --out DIR
+// atlas_data: writes towns.ndx and towns.nd from a town list and a time-zone database.
+//   atlas_data [--zoneinfo DIR] --towns FILE --out DIR
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -8,34 +8,42 @@
 #include "atlas/atlas_writer.h"
 #include "tools/atlas_data/atlas_model.h"
 
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: atlas_data [--zoneinfo DIR] --towns FILE --out DIR\n");
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::string zoneinfo = "/usr/share/zoneinfo";
+  std::string towns;
   std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--zoneinfo" || arg == "--out") && i + 1 < argc) {
-      (arg == "--out" ? out : zoneinfo) = argv[++i];
+    if (i + 1 >= argc) return Usage();
+    if (arg == "--zoneinfo") {
+      zoneinfo = argv[++i];
+    } else if (arg == "--towns") {
+      towns = argv[++i];
+    } else if (arg == "--out") {
+      out = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: atlas_data [--zoneinfo DIR] --out DIR\n");
-      return 2;
+      return Usage();
     }
   }
-  if (out.empty()) {
-    std::fprintf(stderr, "usage: atlas_data [--zoneinfo DIR] --out DIR\n");
-    return 2;
-  }
+  if (out.empty() || towns.empty()) return Usage();
   try {
-    const auto regions = natalfit::tools::BuildAtlas(zoneinfo);
+    const auto atlas = natalfit::tools::BuildAtlas(zoneinfo, natalfit::tools::ReadTownList(towns));
     std::filesystem::create_directories(out);
-    natalfit::atlas::WriteAtlas(out, regions);
+    natalfit::atlas::WriteAtlas(out, atlas.Regions);
     std::size_t countries = 0;
-    std::size_t towns = 0;
-    for (const auto& r : regions) {
-      countries += r.Countries.size();
-      for (const auto& c : r.Countries) towns += c.TownLines.size();
-    }
-    std::printf("atlas_data: %zu regions, %zu countries, %zu towns written to %s\n", regions.size(), countries,
-                towns, out.c_str());
+    for (const auto& r : atlas.Regions) countries += r.Countries.size();
+    std::printf("atlas_data: tzdata version %s; %zu regions, %zu countries, %zu towns written to %s\n",
+                atlas.TzdataVersion.empty() ? "unknown" : atlas.TzdataVersion.c_str(), atlas.Regions.size(),
+                countries, atlas.Towns.size(), out.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "atlas_data: %s\n", e.what());
     return 1;

@@ -12,33 +12,6 @@ namespace {
 using foundation::FormatError;
 using foundation::IoError;
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return fields;
-}
-
-template <typename OnLine>
-void ForEachDataLine(const std::filesystem::path& file, OnLine on_line) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw IoError("cannot open '" + file.string() + "'");
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line.front() == '#') continue;
-    on_line(Fields(line), number);
-  }
-  if (in.bad()) throw IoError("cannot read '" + file.string() + "'");
-}
-
 [[noreturn]] void Malformed(const std::filesystem::path& file, int line, const std::string& what) {
   throw FormatError("'" + file.string() + "' line " + std::to_string(line) + ": " + what);
 }
@@ -111,6 +84,18 @@ TzifCounts ReadHeader(Bytes& bytes, char& version) {
 }
 
 }  // namespace
+
+std::vector<std::string> TabFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
 
 std::vector<ZoneTabEntry> ReadZoneTab(const std::filesystem::path& file) {
   std::vector<ZoneTabEntry> entries;

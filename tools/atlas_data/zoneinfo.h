@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "foundation/numeric.h"
 
 namespace natalfit::tools {
 
@@ -43,6 +46,26 @@ struct ZoneHistory {
 // Reads a compiled zone file (TZif, the 64-bit data when present). FormatError naming the file
 // for a truncated or malformed one.
 ZoneHistory ReadZoneFile(const std::filesystem::path& file);
+
+// The tab-separated fields of a line, empty ones included.
+std::vector<std::string> TabFields(const std::string& line);
+
+// Calls on_line(fields, line number) for every line of a tab-separated file that is neither empty nor
+// a '#' comment. IoError naming the file when it cannot be read.
+template <typename OnLine>
+void ForEachDataLine(const std::filesystem::path& file, OnLine on_line) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw foundation::IoError("cannot open '" + file.string() + "'");
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.front() == '#') continue;
+    on_line(TabFields(line), number);
+  }
+  if (in.bad()) throw foundation::IoError("cannot read '" + file.string() + "'");
+}
 
 // Days since 1970-01-01 to the civil (proleptic Gregorian) date.
 void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
