@@ -124,5 +124,27 @@ TEST(TopocentricHousePositions, EachBodyFromTheBirthDataAlone) {
   }
 }
 
+// A body at zero altitude stands on the Ascendant when it rises (position 0) and on the
+// Descendant when it sets (180), whichever way rounding tips the two ends of the search range.
+TEST(TopoHousePosition, ABodyOnTheHorizon) {
+  for (double phi : {0.0, 35.0, -48.0, 60.0}) {
+    for (double decl : {-20.0, 0.0, 15.0}) {
+      for (double armc : {123.0, 301.5}) {
+        SCOPED_TRACE(testing::Message() << "phi " << phi << " decl " << decl << " armc " << armc);
+        const TopoHouseRoots rise = TopoHousePosition(phi, decl, RaAtAltitude(phi, decl, armc, 0.0, true), armc);
+        ASSERT_NE(rise.P1, kUndefined);
+        EXPECT_EQ(foundation::ModReal(360, rise.P1), 0.0);
+        const TopoHouseRoots set = TopoHousePosition(phi, decl, RaAtAltitude(phi, decl, armc, 0.0, false), armc);
+        ASSERT_NE(set.P1, kUndefined);
+        EXPECT_EQ(foundation::ModReal(360, set.P1), 180.0);
+      }
+    }
+  }
+  // Exactly on the horizon in exact arithmetic as well: on the equator the celestial equator
+  // meets it at the east and west points, six sidereal hours from the meridian.
+  EXPECT_EQ(foundation::ModReal(360, TopoHousePosition(0.0, 0.0, 190.0, 100.0).P1), 0.0);
+  EXPECT_EQ(foundation::ModReal(360, TopoHousePosition(0.0, 0.0, 10.0, 100.0).P1), 180.0);
+}
+
 }  // namespace
 }  // namespace natalfit::ephemeris
