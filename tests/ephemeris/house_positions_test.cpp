@@ -45,14 +45,12 @@ TEST(TopoHousePosition, MeridianAndHorizon) {
 
 // An ecliptic point on topocentric cusp j stands at (j - 1) 30 degrees. Above about 60 degrees of
 // latitude a second root can come first, so the table stops there. Cusps 1 and 7 lie on the horizon
-// itself, where the root falls on the end of a search range and rounding decides whether it is seen;
-// the horizon is tested a millionth of a degree inside instead.
+// itself.
 TEST(TopoHousePosition, EclipticPointsOnTheCuspsOfTheSystem) {
   const double eps = 23.44;
   for (double phi : {0.0, 20.0, 40.0, -52.0, 60.0}) {
     for (double armc = 5.0; armc < 360.0; armc += 37.0) {
       for (int j = 1; j <= 12; ++j) {
-        if (j == 1 || j == 7) continue;
         const double k = j <= 6 ? j : j - 6;
         double lon = TopocentricCusp(static_cast<int>(k), armc * kDegToRad, eps * kDegToRad, phi * kDegToRad) * kRadToDeg;
         if (j > 6) lon += 180.0;

@@ -134,7 +134,7 @@ TEST(Calendar, StateOfTheLocalDate) {
       {"no event date: day 1", kUndefined, 0, Calendar(0, 1, 1), true},
       {"no event date: Monday", kUndefined, 0, Calendar(0, 0, 1), true},
       {"no event date: minute 0", kUndefined, 0, Calendar(0, 3, 0, 0, 0), true},
-      {"no event date shifted by a zone has no date", kUndefined, 5, Calendar(0, 1, 1), false},
+      {"no event date shifted by a zone is not day 1", kUndefined, 5, Calendar(0, 1, 1), false},
   };
   EvaluatorSamples s;
   for (const Case& c : cases) {
