@@ -50,9 +50,9 @@ constexpr std::array<SystemPair, 9> kSystems = {{
     {"Campanus", foundation::hsCampanus, 'C'},
     {"Koch", foundation::hsKoch, 'K'},
     {"Equal (Ascendant)", foundation::hsEqualAsc, 'E'},
-    {"Equal (MC)", foundation::hsEqualMc, 'D'},
+    {"Equal (MC)", foundation::hsEqualFromMC, 'D'},
     {"Morinus", foundation::hsMorinus, 'M'},
-    {"Whole sign", foundation::hsWholeHouse, 'W'},
+    {"Whole sign", foundation::hsWholeSign, 'W'},
 }};
 
 // A cusp more than 90 degrees off is the opposite point (our topocentric cusps 2 and 6 turn over near 66
@@ -167,7 +167,7 @@ void Compare(const std::vector<Moment>& moments, Table& t) {
         t.full_band[k + 2][band].Add(d);
       }
       // The Ascendant is cusp 1 of the equal houses, the MC cusp 10 of the equal houses from the MC.
-      const int row = kSystems[k].ours == foundation::hsEqualAsc ? 0 : kSystems[k].ours == foundation::hsEqualMc ? 1 : -1;
+      const int row = kSystems[k].ours == foundation::hsEqualAsc ? 0 : kSystems[k].ours == foundation::hsEqualFromMC ? 1 : -1;
       if (row >= 0) {
         const int i = row == 0 ? 0 : 9;
         t.same[row].Add(DiffArcsec(ours[i], same_ascmc[row]));

@@ -21,6 +21,10 @@ using foundation::Settings;
 
 namespace {
 
+// How far below 0 rounding alone takes the radicand of the declination longitude (values near 1,
+// a few units in the last place each).
+constexpr double kRadicandRounding = 1e-12;
+
 // Settles T or the civil fields by the date mode; `offset` is added to a T taken from the civil
 // fields or to the T passed (t0) before the civil fields are derived from it.
 void SettleMoment(ChartRecord& chart, std::uint8_t date_mode, double t0, double offset) {
@@ -91,9 +95,13 @@ double LongitudeOfDeclination(double T, double ra, double decl) {
   }
   const double s = SinDeg(decl) / std::tan(eps * kDegToRad);
   const double cd = CosDeg(decl);
-  // At the obliquity itself rounding can push the sine of the longitude past 1; the point is then
-  // the solstice, 90 or 270.
-  const double c = std::sqrt(std::max(0.0, cd * cd - s * s));
+  // At the obliquity itself rounding can leave the radicand a little below 0 and push the sine of
+  // the longitude past 1; the point is then the solstice, 90 or 270. A radicand plainly below 0 (a
+  // declination that one fold does not bring within the obliquity) is the square root's invalid
+  // operation, which gives 0.
+  const double radicand = cd * cd - s * s;
+  if (radicand < -kRadicandRounding) return 0.0;
+  const double c = std::sqrt(std::max(0.0, radicand));
   const double y = std::clamp(s / CosDeg(eps), -1.0, 1.0);
   const double x = alpha > 90.0 && alpha < 270.0 ? -c : c;
   const double lon = foundation::ArcTan2Pos(y, x) * kRadToDeg;

@@ -69,6 +69,14 @@ void RisingRoots(double k, double h, bool above, TopoHouseRoots& roots) {
   const double hi = above ? 90.0 : 270.0;
   const auto g = [&](double x) { return SinDeg(x + h) + c2 + c3 * x; };
 
+  // On the horizon both ends of the range are roots (g(lo) = -g(hi) = cos H + k): the body stands
+  // on the Ascendant when it rises (east of the meridian) and on the Descendant when it sets.
+  // Rounding would tip the search to one end, the other or neither, so the case is decided here.
+  if (std::fabs(g(lo)) < kTolerance && std::fabs(g(hi)) < kTolerance) {
+    AddRoot(roots, SinDeg(h) < 0.0 ? 0.0 : 180.0);
+    return;
+  }
+
   // |c3 180 / pi| <= 1 within the limit on k; the clamp only absorbs rounding at the limit itself.
   const double f = ArcCosRad(std::clamp(-c3 * kRadToDeg, -1.0, 1.0)) * kRadToDeg;
   const auto counts = [&](double v) { return lo < v && v <= hi; };

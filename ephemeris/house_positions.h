@@ -18,7 +18,8 @@ struct TopoHouseRoots {
 };
 
 // The roots for latitude phi, declination decl, right ascension ra and the local sidereal angle armc.
-// A non-finite input gives no root. Every search is bounded.
+// A non-finite input gives no root. Every search is bounded. A body on the horizon (within the
+// search's tolerance) has the one root 0 when it rises and 180 when it sets.
 TopoHouseRoots TopoHousePosition(double phi, double decl, double ra, double armc);
 
 // HousePos[b] of the ten bodies from their RA and Decl, at the birth moment and place of the person

@@ -99,7 +99,7 @@ bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusp
         c[i - 1] = ArcTan2Deg(CosDeg(eps) * SinDeg(a), CosDeg(a));
       }
       break;
-    case foundation::hsWholeHouse: {
+    case foundation::hsWholeSign: {
       const double first = 30.0 * foundation::Trunc(Asc(armc + 90.0, TanDeg(phi), eps) / 30.0);
       for (int i = 1; i <= 12; ++i) c[i - 1] = first + 30.0 * (i - 1);
       break;
@@ -157,9 +157,9 @@ double TopocentricCusp(int j, double a, double b, double c) {
 }
 
 std::uint8_t PolarHouseSystem(std::uint8_t house_system, double packed_latitude, std::uint8_t polar_fallback_mode) {
-  const bool keeps = house_system >= foundation::hsEqualAsc && house_system <= foundation::hsWholeHouse;
+  const bool keeps = house_system >= foundation::hsEqualAsc && house_system <= foundation::hsWholeSign;
   if (std::fabs(packed_latitude) > PolarLatitude && !keeps && polar_fallback_mode <= 1) {
-    return foundation::hsOneDayTwelveEp;
+    return foundation::hsEastPointDay;
   }
   return house_system;
 }
@@ -169,7 +169,7 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
   SetUndefined(cusps);
   const std::uint8_t system =
       PolarHouseSystem(settings.HouseSystem, chart.Person.Latitude, settings.PolarFallbackMode);
-  if (system > foundation::hsWholeHouse || !Finite(geo_lat, geo_lon, T)) return;
+  if (system > foundation::hsWholeSign || !Finite(geo_lat, geo_lon, T)) return;
 
   const double gmst = 15.0 * SiderealTime(T, 0.0);
   const double eps = Obliquity(T);
@@ -177,7 +177,7 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
   const double armc = gmst + geo_lon;
 
   switch (system) {
-    case foundation::hsEqualMc: {
+    case foundation::hsEqualFromMC: {
       const double local = 15.0 * SiderealTime(T, geo_lon);
       const double mc = ModReal(360, ArcTan2Deg(SinDeg(local), CosDeg(local) * CosDeg(eps)));
       for (int i = 1; i <= 12; ++i) cusps[i - 1] = ModReal(360, mc + 30.0 * (i - 10));
@@ -186,13 +186,13 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
     case foundation::hsSolar:
       FromFirstCusp(chart.Lon[foundation::obSun], cusps);
       return;
-    case foundation::hsThirtyEp: {
+    case foundation::hsEastPoint: {
       const double a = 15.0 * SiderealTime(foundation::PersonToT(chart.Person), geo_lon);
       const double ep = EastPoint(a, eps);
       for (int i = 1; i <= 12; ++i) cusps[i - 1] = ModReal(360, ep + 30.0 * (i - 1));
       return;
     }
-    case foundation::hsOneDayTwelveEp: {
+    case foundation::hsEastPointDay: {
       const double tp = foundation::PersonToT(chart.Person);
       for (int i = 1; i <= 12; ++i) {
         const double ti = tp + (i - 1) * (1.0 - 1.0 / foundation::TropicalYear) * foundation::DAY / 12.0;
@@ -209,25 +209,25 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
 void HousesFromMC(double mc, double sun_lon, double T, double /*geo_lon*/, double geo_lat, const Settings& settings,
                   HouseCusps& cusps) {
   const int system = settings.HouseSystem;
-  if (system > foundation::hsWholeHouse) return;
+  if (system > foundation::hsWholeSign) return;
   HouseCusps c;
   c.fill(kUndefined);
   if (Finite(mc, T, geo_lat)) {
     const double eps = Obliquity(T);
     const double armc = RightAscension(mc, eps);
     switch (system) {
-      case foundation::hsEqualMc:
+      case foundation::hsEqualFromMC:
         for (int i = 1; i <= 12; ++i) c[i - 1] = mc + 30.0 * (i - 10);
         break;
       case foundation::hsSolar:
         FromFirstCusp(sun_lon, c);
         break;
-      case foundation::hsThirtyEp: {
+      case foundation::hsEastPoint: {
         const double ep = EastPoint(armc, eps);
         for (int i = 1; i <= 12; ++i) c[i - 1] = ep + 30.0 * (i - 1);
         break;
       }
-      case foundation::hsOneDayTwelveEp:
+      case foundation::hsEastPointDay:
         // As in a chart: each cusp the East Point two sidereal hours after the one before.
         for (int i = 1; i <= 12; ++i) c[i - 1] = EastPoint(armc + 30.0 * (i - 1), eps);
         break;

@@ -25,7 +25,6 @@ namespace {
 // Radius times 180/pi in km: divided by a distance in km it gives the apparent radius in degrees.
 constexpr double kSunRadiusDegKm = 39877862.54110529;
 constexpr double kMoonRadiusDegKm = 99580.06479373707;
-constexpr double kAstronomicalUnitKm = 149587870.0;
 // A grid point farther than this from the Sun ends the anywhere test: no point sees an eclipse.
 constexpr double kGridSeparationLimit = 2.5;
 
@@ -72,8 +71,8 @@ bool Covers(double sun_radius, double moon_radius, double sep, const Settings& s
   return sun_radius + moon_radius > sep && ObscuredPercent(sun_radius, sep) >= settings.EclipseMinPercent;
 }
 
-double SunRadius(double dist_au) { return kSunRadiusDegKm / (kAstronomicalUnitKm * dist_au); }
-double MoonRadius(double dist_au) { return kMoonRadiusDegKm / (kAstronomicalUnitKm * dist_au); }
+double SunRadius(double dist_au) { return kSunRadiusDegKm / (AstronomicalUnitKm * dist_au); }
+double MoonRadius(double dist_au) { return kMoonRadiusDegKm / (AstronomicalUnitKm * dist_au); }
 
 bool FineGrids(const Settings& settings) { return settings.EclipseMinPercent >= 95; }
 

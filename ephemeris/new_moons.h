@@ -15,6 +15,8 @@
 
 namespace natalfit::ephemeris {
 
+// Kilometres in one astronomical unit, the distance unit of the luminaries' apparent radii.
+inline constexpr double AstronomicalUnitKm = 149587870.0;
 // Two hours in centuries: a new moon this close to the moment asked for counts as at it.
 inline constexpr double NewMoonTolerance = 2.2815423225e-06;
 // Half-width of the window around a new moon that the place test samples: 1.45 hours.

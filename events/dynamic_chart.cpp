@@ -183,8 +183,18 @@ bool ReturnSearch(DynamicChartWork& work, const ChartRecord& chart, const Person
     work.ReturnChart = UnfilledChart(chart);
     return false;
   }
+  const bool atPerson = work.ReturnPlace == 1;
+  // The return chart stands at the Person's place with ReturnPlace 1, the daily chart included:
+  // the work record means that place for every kind, as kinds 1..15 have it.
+  const auto placeReturnChart = [&] {
+    if (!atPerson) return;
+    work.ReturnChart.Person.Latitude = person.Latitude;
+    work.ReturnChart.Person.Longitude = person.Longitude;
+    work.ReturnChart.Person.BirthExtra = person.BirthExtra;
+  };
   if (kind == rkDaily) {
     work.ReturnChart = chart;
+    placeReturnChart();
     const double days = static_cast<double>(foundation::Trunc64((T - chart.T) / DAY));
     work.ReturnChart.T = chart.T + days * DAY;
     ephemeris::CalculateChart(work.ReturnChart, ephemeris::kCivilFromDate, settings);
@@ -193,7 +203,6 @@ bool ReturnSearch(DynamicChartWork& work, const ChartRecord& chart, const Person
 
   const SearchValue value = ReturnValue(kind, settings);
   const ReturnKindRow row = KindRow(kind);
-  const bool atPerson = work.ReturnPlace == 1;
   double target = 0.0;
   switch (kind) {
     case rkSolar: target = chart.Lon[foundation::obSun]; break;
@@ -216,11 +225,7 @@ bool ReturnSearch(DynamicChartWork& work, const ChartRecord& chart, const Person
     return false;
   }
   work.ReturnChart = chart;
-  if (atPerson) {
-    work.ReturnChart.Person.Latitude = person.Latitude;
-    work.ReturnChart.Person.Longitude = person.Longitude;
-    work.ReturnChart.Person.BirthExtra = person.BirthExtra;
-  }
+  placeReturnChart();
   work.ReturnChart.T = found;
   ephemeris::CalculateChart(work.ReturnChart, ephemeris::kCivilFromDate, settings);
   return true;

@@ -41,11 +41,13 @@ std::optional<AllPositions> PositionsAt(const TEvaluator& ev, std::uint8_t side,
   return p;
 }
 
-// The calendar value that DAY1 selects (weekday, day of the month, month).
-int CalendarValue(std::uint8_t selector, const LocalDate& date) {
+// The calendar value that DAY1 selects (weekday, day of the month, month); a date without a
+// year has no weekday.
+std::optional<int> CalendarValue(std::uint8_t selector, const LocalDate& date) {
   switch (selector) {
     case 0:
-      return ephemeris::IsoWeekday(date.Year, date.Month, date.Day);
+      if (!date.Year) return std::nullopt;
+      return ephemeris::IsoWeekday(*date.Year, date.Month, date.Day);
     case 1:
       return date.Day;
     default:
@@ -95,24 +97,26 @@ bool EvaluateCalendar(TEvaluator& ev) {
   const SeCalendar f = *pf;
   if (ev.Work.Mode == 0) {
     if (f.DAY1 > 3) return false;
-    const std::optional<LocalDate> now = LocalDateAt(ev.Args.EventT, ev.Args.ZoneHours);
-    if (!now) return false;
+    const LocalDate now = LocalDateAt(ev.Args.EventT, ev.Args.ZoneHours);
     if (f.DAY1 == 3) {
-      std::int32_t minute = foundation::Round(now->Hours * 60);
+      std::int32_t minute = foundation::Round(now.Hours * 60);
       if (minute == 1440) minute = 1439;
       return f.DAY5 <= minute && minute <= f.DAY6;
     }
-    return CalendarValue(f.DAY1, *now) == CalendarTarget(f);
+    return CalendarValue(f.DAY1, now) == CalendarTarget(f);
   }
   if (ev.Work.Mode != 1 || f.DAY1 > 2) return false;
-  const std::optional<LocalDate> now = LocalDateAt(ev.Args.EventT, ev.Args.ZoneHours);
-  if (!now || CalendarValue(f.DAY1, *now) != CalendarTarget(f)) return false;
+  const LocalDate now = LocalDateAt(ev.Args.EventT, ev.Args.ZoneHours);
+  if (CalendarValue(f.DAY1, now) != CalendarTarget(f)) return false;
   const double before = ev.Args.EventT - ev.Args.TransitStepDays * foundation::DAY;
-  const std::optional<LocalDate> earlier = LocalDateAt(before, ev.Args.ZoneHours);
-  if (!earlier || CalendarValue(f.DAY1, *earlier) == CalendarTarget(f)) return false;
-  // The universal moment of the local midnight that began the new day.
+  const std::optional<int> earlier = CalendarValue(f.DAY1, LocalDateAt(before, ev.Args.ZoneHours));
+  // A weekday that cannot be told is no change to the wanted one.
+  if (!earlier || *earlier == CalendarTarget(f)) return false;
+  // The universal moment of the local midnight that began the new day; a day without a year
+  // has none.
   ev.Out.OutEvent.ExactMoment =
-      foundation::DateToT(now->Year, now->Month, now->Day, 0.0) - ev.Args.ZoneHours * foundation::DAY / 24;
+      now.Year ? foundation::DateToT(*now.Year, now.Month, now.Day, 0.0) - ev.Args.ZoneHours * foundation::DAY / 24
+               : kUndefined;
   return true;
 }
 

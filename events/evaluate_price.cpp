@@ -77,11 +77,13 @@ bool EvaluatePriceDate(TEvaluator& ev) {
   const SePriceDate f = *pf;
   ev.Out.Strength = 0;
   if (f.PRICE8 != -1 || f.PRICE9 != -1) {
-    const std::optional<LocalDate> date = LocalDateAt(ev.Args.EventT, ev.Args.ZoneHours);
-    if (!date) return false;
-    if (f.PRICE8 != -1 && f.PRICE8 != ephemeris::IsoWeekday(date->Year, date->Month, date->Day)) return false;
+    const LocalDate date = LocalDateAt(ev.Args.EventT, ev.Args.ZoneHours);
+    // A date without a year has no weekday.
+    if (f.PRICE8 != -1 && (!date.Year || f.PRICE8 != ephemeris::IsoWeekday(*date.Year, date.Month, date.Day))) {
+      return false;
+    }
     if (f.PRICE9 != -1) {
-      const double h = date->Hours;
+      const double h = date.Hours;
       const bool inHour = (f.PRICE9 - 1.0 <= h && h < f.PRICE9) || (h == 24.0 && f.PRICE9 == 24);
       if (!inHour) return false;
     }

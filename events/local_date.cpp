@@ -6,15 +6,9 @@
 
 namespace natalfit::events {
 
-std::optional<LocalDate> LocalDateAt(double t, double zoneHours) {
-  LocalDate d{};
-  double packed = 0;
-  try {
-    foundation::TToDate(t + zoneHours * foundation::DAY / 24, d.Year, d.Month, d.Day, d.Hours, packed);
-  } catch (const foundation::ConversionError&) {
-    return std::nullopt;
-  }
-  return d;
+LocalDate LocalDateAt(double t, double zoneHours) {
+  const foundation::CalendarFields f = foundation::TToCalendarFields(t + zoneHours * foundation::DAY / 24);
+  return {foundation::IntegerIfHeld<std::int32_t>(f.Year), f.Month, f.Day, f.Hours};
 }
 
 }  // namespace natalfit::events

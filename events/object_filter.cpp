@@ -88,7 +88,9 @@ bool FilterMatches(std::uint8_t obj, std::uint8_t side, const ObjectFilter& f, c
   const bool neutral = all;
 
   const double x = side == 0 ? natalSample2.Lon[obj] : Real48ToDouble(transitRecord2.Lon[obj]);
-  const auto signIn = [&](double v) { return v != kUndefined && f.Signs.Has(SignOf(v)); };
+  // An undefined value is tested like any other (1e10 is sign 10, at 280 degrees), as trained
+  // models saw it.
+  const auto signIn = [&](double v) { return f.Signs.Has(SignOf(v)); };
 
   if (coordKind == 1 || coordKind == 2) {
     double v = kUndefined;
@@ -106,7 +108,7 @@ bool FilterMatches(std::uint8_t obj, std::uint8_t side, const ObjectFilter& f, c
   if (!f.Houses.Empty()) {
     foundation::ObjectValues cusps;
     CuspsFor(f.HouseSource, side, natalSample2, transitRecord2, transitRecord3, cusps);
-    if (CuspsDefinedValues(cusps)) housePart = x != kUndefined && f.Houses.Has(HouseOfValues(cusps, x, settings));
+    if (CuspsDefinedValues(cusps)) housePart = f.Houses.Has(HouseOfValues(cusps, x, settings));
   }
 
   bool ruledPart = neutral;

@@ -77,8 +77,9 @@ class Presence {
     }
     return true;
   }
+  // Every member counts: one above 39 is no chart object and so never present.
   bool AllOf(std::uint8_t side, const PointSet& s) const {
-    for (int o = 0; o <= 39; ++o) {
+    for (int o = 0; o <= PointSet::kMaxMember; ++o) {
       if (s.Contains(o) && !(*this)(side, o)) return false;
     }
     return true;

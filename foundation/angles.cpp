@@ -1,16 +1,22 @@
 #include "foundation/angles.h"
 
 #include <cmath>
-#include <utility>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "foundation/astro_tables.h"
 #include "foundation/numeric.h"
 
 namespace natalfit::foundation {
 
-std::int64_t IntPart(double x) { return x >= 0 ? Trunc64(x) : Trunc64(x) - 1; }
+std::int64_t IntPart(double x) {
+  if (x >= 0) return Trunc64(x);
+  const std::int64_t whole = Trunc64(x);
+  // One less than -2^63 no 64-bit integer holds.
+  if (whole == std::numeric_limits<std::int64_t>::min()) throw ConversionError("IntPart out of integer range");
+  return whole - 1;
+}
 
 double FracPart(double x) { return x >= 0 ? Frac(x) : Frac(x) + 1; }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -58,19 +60,27 @@ inline double Int(double x) { return std::trunc(x); }
 // x - Int(x): carries the sign of x.
 inline double Frac(double x) { return x - std::trunc(x); }
 
-// Checked conversion of an already integral-valued double to an integer type:
-// a non-finite value or one outside the type's range raises ConversionError.
-template <typename Integer>
-Integer CheckedToInt(double integral, const char* what = "value") {
+// An already integral-valued real as an integer type, or nothing when it is not finite or
+// outside the type's range.
+template <typename Integer, std::floating_point Real>
+std::optional<Integer> IntegerIfHeld(Real integral) {
   static_assert(std::numeric_limits<Integer>::is_integer);
   // Both bounds are powers of two (or zero), so the comparisons are exact:
-  // max() + 1.0 is 2^31, 2^63, ... whether or not max() itself is representable.
-  constexpr double lo = static_cast<double>(std::numeric_limits<Integer>::min());
-  constexpr double hi = static_cast<double>(std::numeric_limits<Integer>::max()) + 1.0;
-  if (!std::isfinite(integral) || integral < lo || integral >= hi) {
-    throw ConversionError(std::string(what) + " out of integer range");
-  }
+  // max() + 1 is 2^31, 2^63, ... whether or not max() itself is representable.
+  constexpr Real lo = static_cast<Real>(std::numeric_limits<Integer>::min());
+  constexpr Real hi = static_cast<Real>(std::numeric_limits<Integer>::max()) + Real{1};
+  if (!std::isfinite(integral) || integral < lo || integral >= hi) return std::nullopt;
   return static_cast<Integer>(integral);
+}
+
+// Checked conversion of an already integral-valued real (a double, or a long double where a
+// boundary depends on extended precision) to an integer type: a non-finite value or one outside
+// the type's range raises ConversionError.
+template <typename Integer, std::floating_point Real = double>
+Integer CheckedToInt(Real integral, const char* what = "value") {
+  const std::optional<Integer> n = IntegerIfHeld<Integer>(integral);
+  if (!n) throw ConversionError(std::string(what) + " out of integer range");
+  return *n;
 }
 
 // Round (halves to even) to a 32-bit integer; out of range raises ConversionError.

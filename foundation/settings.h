@@ -20,12 +20,12 @@ enum THouseSystem : std::uint8_t {
   hsCampanus = 3,
   hsKoch = 4,
   hsEqualAsc = 5,
-  hsEqualMc = 6,
+  hsEqualFromMC = 6,
   hsSolar = 7,
-  hsThirtyEp = 8,
-  hsOneDayTwelveEp = 9,
+  hsEastPoint = 8,
+  hsEastPointDay = 9,
   hsMorinus = 10,
-  hsWholeHouse = 11,
+  hsWholeSign = 11,
 };
 
 inline constexpr int kHouseSystemCount = 12;

@@ -7,11 +7,14 @@
 namespace natalfit::foundation {
 namespace {
 
-// x in units of 0.0001, halves to even, with its sign split off.
+// |x| in units of 0.0001, halves to even, with its sign split off. The product and its rounding
+// are formed in extended precision, where the boundaries of the conversion lie: 0.00005 (a double
+// a little above the half) gives one unit.
 std::int64_t TenThousandths(double x, double& sign) {
-  std::int64_t n = Round64(x * 10000.0);
-  sign = n < 0 ? -1.0 : 1.0;
-  return n < 0 ? -n : n;
+  const long double product = std::nearbyint(static_cast<long double>(x) * 10000.0L);
+  sign = product < 0 ? -1.0 : 1.0;
+  // The magnitude is converted, so -2^63 is refused with the positive values no integer holds.
+  return CheckedToInt<std::int64_t>(std::fabs(product), "D.MMSS value");
 }
 
 }  // namespace

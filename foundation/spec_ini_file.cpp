@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/number_text.h"
+#include "foundation/numeric.h"
 #include "foundation/text.h"
 
 namespace natalfit::foundation {
@@ -26,6 +27,13 @@ void ForEachListWord(std::string_view s, F f) {
 }
 
 }  // namespace
+
+TSpecIniFile::TSpecIniFile(const std::filesystem::path& file_name) try : TBigIniFile(file_name) {
+} catch (const platform::ini::IniReadError& e) {
+  throw IoError(e.what());
+} catch (const platform::ini::IniFormatError& e) {
+  throw FormatError(e.what());
+}
 
 void TSpecIniFile::ReadIntegers(std::string_view section, std::string_view ident, std::span<const std::int32_t> def,
                                 std::span<std::int32_t> values) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -13,7 +14,9 @@ namespace natalfit::foundation {
 
 class TSpecIniFile : public platform::ini::TBigIniFile {
  public:
-  using TBigIniFile::TBigIniFile;
+  // Reads the whole file; raises IoError when it cannot be read and FormatError when it holds
+  // more than can be indexed, both naming the file.
+  explicit TSpecIniFile(const std::filesystem::path& file_name);
 
   // values[i] = def[i], then the i-th word of the key (words are separated by control bytes,
   // blanks and ','), read as a whole number, replaces values[i]; a word that is none gives def[i].

@@ -41,13 +41,8 @@ double DateToT(std::int32_t year, std::int32_t month, std::int32_t day, double h
   return (days + day_fraction) / DAYsPerCentury;
 }
 
-void TToDate(double t, std::int32_t& year, std::int32_t& month, std::int32_t& day, double& hours,
-             double& packed_time) {
-  if (IsUndefined(t)) {
-    year = month = day = 1;
-    hours = packed_time = 0;
-    return;
-  }
+CalendarFields TToCalendarFields(double t) {
+  if (IsUndefined(t)) return {1, 1, 1, 0};
   // JD + 0.5 split into whole days and the fraction, both relative to the epoch for precision.
   const double shifted = t * DAYsPerCentury + 0.5;
   const double whole = std::floor(shifted);
@@ -66,11 +61,17 @@ void TToDate(double t, std::int32_t& year, std::int32_t& month, std::int32_t& da
   const double m = e < 13.5 ? e - 1 : e - 13;
   double y = m > 2.5 ? c - 4716 : c - 4715;
   if (y <= 0) y -= 1;
+  return {y, CheckedToInt<std::int32_t>(m, "month"), CheckedToInt<std::int32_t>(b - d - std::floor(30.6001 * e), "day"),
+          f * 24};
+}
 
-  year = CheckedToInt<std::int32_t>(y, "year");
-  month = CheckedToInt<std::int32_t>(m, "month");
-  day = CheckedToInt<std::int32_t>(b - d - std::floor(30.6001 * e), "day");
-  hours = f * 24;
+void TToDate(double t, std::int32_t& year, std::int32_t& month, std::int32_t& day, double& hours,
+             double& packed_time) {
+  const CalendarFields fields = TToCalendarFields(t);
+  year = CheckedToInt<std::int32_t>(fields.Year, "year");
+  month = fields.Month;
+  day = fields.Day;
+  hours = fields.Hours;
   packed_time = DecimalToDegMin(hours);
 }
 

@@ -32,6 +32,17 @@ double DateToT(std::int32_t year, std::int32_t month, std::int32_t day, double h
 void TToDate(double t, std::int32_t& year, std::int32_t& month, std::int32_t& day, double& hours,
              double& packed_time);
 
+// TToDate's arithmetic with the year kept as a real. Far outside the calendar (the undefined
+// moment shifted by a zone) the month, the day and the hours are still those of the arithmetic
+// where no integer holds the year.
+struct CalendarFields {
+  double Year;
+  std::int32_t Month;
+  std::int32_t Day;
+  double Hours;
+};
+CalendarFields TToCalendarFields(double t);
+
 // Delta-T (ephemeris time - universal time) in centuries: the table for the rounded years
 // 1901..1980, a quadratic in T otherwise.
 double DeltaT(double t);

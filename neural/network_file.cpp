@@ -117,7 +117,9 @@ void TNeuroNet::LoadFromImage(std::span<const std::byte> image, const std::strin
       }
     }
   }
-  net.CountLinks();
+  // The link sums stay those of the full connection the layers were built for (inputs, inputs x
+  // hidden, hidden); the file's links replace the links but are not counted again.
+  net.linkSum_ = {0, head.InputCount, head.InputCount * head.HiddenCount, head.HiddenCount, 0, 0};
   *this = std::move(net);
 }
 

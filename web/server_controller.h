@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/webpack/application.h"
-#include "platform/webpack/server_controller.h"
+#include "platform/webpack/server_controller_base.h"
 
 namespace natalfit::web {
 

@@ -7,8 +7,6 @@
 #include <limits>
 #include <memory>
 
-#include "foundation/numeric.h"
-
 namespace natalfit::platform::ini {
 namespace {
 
@@ -93,7 +91,7 @@ bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexc
 TBigIniFile::TBigIniFile(const std::filesystem::path& file_name) : file_name_(file_name) {
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file_name.c_str(), "rb"));
-  if (!f) throw foundation::IoError(Describe(file_name, errno));
+  if (!f) throw IniReadError(Describe(file_name, errno));
   std::error_code size_error;
   const auto size = std::filesystem::file_size(file_name, size_error);
   if (!size_error) text_.reserve(static_cast<std::size_t>(size));
@@ -103,7 +101,7 @@ TBigIniFile::TBigIniFile(const std::filesystem::path& file_name) : file_name_(fi
     text_.append(buffer, n);
     if (n < sizeof buffer) break;
   }
-  if (std::ferror(f.get())) throw foundation::IoError(Describe(file_name, errno != 0 ? errno : EIO));
+  if (std::ferror(f.get())) throw IniReadError(Describe(file_name, errno != 0 ? errno : EIO));
   Parse();
 }
 
@@ -143,7 +141,7 @@ void TBigIniFile::Parse() {
 void TBigIniFile::IndexSection(Section& section) {
   if (section.count == 0) return;
   if (entries_.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    throw foundation::FormatError("INI file '" + file_name_.string() + "' has too many keys");
+    throw IniFormatError("INI file '" + file_name_.string() + "' has too many keys");
   }
   std::size_t size = 4;
   while (size < 2 * section.count) size *= 2;

@@ -12,19 +12,36 @@
 // - Section and key names match ASCII case-insensitively.
 // - A section header that occurs twice is listed twice in file order; a lookup by that name goes
 //   to its first occurrence. A key given twice in one section: the first wins.
-// - A file that cannot be read raises IoError naming the file.
+// - A file that cannot be read raises IniReadError naming the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace natalfit::platform::ini {
+
+// The reader's own errors; the layers above translate them into theirs.
+class IniError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// The file cannot be opened or read. The message names the file.
+class IniReadError : public IniError {
+ public:
+  using IniError::IniError;
+};
+// The file holds more than the reader can index. The message names the file.
+class IniFormatError : public IniError {
+ public:
+  using IniError::IniError;
+};
 
 // ASCII case-insensitive hash and equality for the name indexes.
 struct NoCaseHash {
@@ -36,7 +53,7 @@ struct NoCaseEqual {
 
 class TBigIniFile {
  public:
-  // Reads and indexes the whole file; raises IoError (naming the file) when it cannot be read.
+  // Reads and indexes the whole file; raises IniReadError (naming the file) when it cannot be read.
   explicit TBigIniFile(const std::filesystem::path& file_name);
   virtual ~TBigIniFile() = default;
 

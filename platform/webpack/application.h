@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/webpack/app_form.h"
-#include "platform/webpack/server_controller.h"
+#include "platform/webpack/server_controller_base.h"
 
 namespace natalfit::platform::webpack {
 

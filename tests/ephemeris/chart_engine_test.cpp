@@ -339,6 +339,17 @@ TEST(LongitudeOfDeclination, Table) {
   EXPECT_EQ(LongitudeOfDeclination(t, std::nan(""), 5.0), 0.0);
 }
 
+// Folded once, a declination beyond three times the obliquity stays outside [-eps, eps]: the
+// square root's argument is then plainly negative, a floating-point fault that gives 0.
+TEST(LongitudeOfDeclination, NoPointOfTheEclipticGivesZero) {
+  const double t = DateToT(2000, 1, 1, 12.0);
+  for (const double ra : {10.0, 100.0, 200.0, 300.0}) {
+    for (const double decl : {80.0, -80.0, 75.0, -89.0}) {
+      EXPECT_EQ(LongitudeOfDeclination(t, ra, decl), 0.0) << ra << " " << decl;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace natalfit::ephemeris
 

@@ -45,14 +45,12 @@ TEST(TopoHousePosition, MeridianAndHorizon) {
 
 // An ecliptic point on topocentric cusp j stands at (j - 1) 30 degrees. Above about 60 degrees of
 // latitude a second root can come first, so the table stops there. Cusps 1 and 7 lie on the horizon
-// itself, where the root falls on the end of a search range and rounding decides whether it is seen;
-// the horizon is tested a millionth of a degree inside instead.
+// itself.
 TEST(TopoHousePosition, EclipticPointsOnTheCuspsOfTheSystem) {
   const double eps = 23.44;
   for (double phi : {0.0, 20.0, 40.0, -52.0, 60.0}) {
     for (double armc = 5.0; armc < 360.0; armc += 37.0) {
       for (int j = 1; j <= 12; ++j) {
-        if (j == 1 || j == 7) continue;
         const double k = j <= 6 ? j : j - 6;
         double lon = TopocentricCusp(static_cast<int>(k), armc * kDegToRad, eps * kDegToRad, phi * kDegToRad) * kRadToDeg;
         if (j > 6) lon += 180.0;
@@ -122,6 +120,28 @@ TEST(TopocentricHousePositions, EachBodyFromTheBirthDataAlone) {
     EXPECT_GE(pos[b], 0.0);
     EXPECT_LT(pos[b], 360.0);
   }
+}
+
+// A body at zero altitude stands on the Ascendant when it rises (position 0) and on the
+// Descendant when it sets (180), whichever way rounding tips the two ends of the search range.
+TEST(TopoHousePosition, ABodyOnTheHorizon) {
+  for (double phi : {0.0, 35.0, -48.0, 60.0}) {
+    for (double decl : {-20.0, 0.0, 15.0}) {
+      for (double armc : {123.0, 301.5}) {
+        SCOPED_TRACE(testing::Message() << "phi " << phi << " decl " << decl << " armc " << armc);
+        const TopoHouseRoots rise = TopoHousePosition(phi, decl, RaAtAltitude(phi, decl, armc, 0.0, true), armc);
+        ASSERT_NE(rise.P1, kUndefined);
+        EXPECT_EQ(foundation::ModReal(360, rise.P1), 0.0);
+        const TopoHouseRoots set = TopoHousePosition(phi, decl, RaAtAltitude(phi, decl, armc, 0.0, false), armc);
+        ASSERT_NE(set.P1, kUndefined);
+        EXPECT_EQ(foundation::ModReal(360, set.P1), 180.0);
+      }
+    }
+  }
+  // Exactly on the horizon in exact arithmetic as well: on the equator the celestial equator
+  // meets it at the east and west points, six sidereal hours from the meridian.
+  EXPECT_EQ(foundation::ModReal(360, TopoHousePosition(0.0, 0.0, 190.0, 100.0).P1), 0.0);
+  EXPECT_EQ(foundation::ModReal(360, TopoHousePosition(0.0, 0.0, 10.0, 100.0).P1), 180.0);
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST(Houses, SolarAndWholeSign) {
   const double eps = Obliquity(0.0);
   const double armc = RightAscension(47.5, eps) - 90.0;
   Settings s;
-  s.HouseSystem = foundation::hsWholeHouse;
+  s.HouseSystem = foundation::hsWholeSign;
   HouseCusps c;
   HousesFromMC(ExpectedMc(armc, eps), 0.0, 0.0, 0.0, 0.0, s, c);
   EXPECT_DOUBLE_EQ(c[0], 30.0);
@@ -183,7 +183,7 @@ TEST(Houses, OneDayTwelveEastPoints) {
   }
   // The directed form gives the same twelve points from the chart's own Midheaven.
   Settings s;
-  s.HouseSystem = foundation::hsOneDayTwelveEp;
+  s.HouseSystem = foundation::hsEastPointDay;
   HouseCusps d;
   HousesFromMC(ExpectedMc(Armc(p), eps), 0.0, p.chart.T, 0.0, 0.0, s, d);
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(AngleDist(d[i] - c[i]), 0.0, 0.004) << i;
@@ -297,7 +297,7 @@ TEST(Houses, SolveSemiArc) {
 TEST(Houses, FromMidheaven) {
   Settings s;
   HouseCusps c;
-  s.HouseSystem = foundation::hsEqualMc;
+  s.HouseSystem = foundation::hsEqualFromMC;
   HousesFromMC(100.0, 0.0, 0.5, 0.0, 45.0, s, c);
   EXPECT_DOUBLE_EQ(c[9], 100.0);
   EXPECT_DOUBLE_EQ(c[0], 190.0);

@@ -476,6 +476,28 @@ TEST_F(DynamicChartTest, FillPositionsRecordFromTheWorkRecord) {
   EXPECT_EQ(std::memcmp(&skipped, &untouched, sizeof skipped), 0);
 }
 
+// With ReturnPlace 1 the daily chart, like every return chart, stands at the Person's place.
+TEST_F(ReturnSearchTest, DailyChartAtThePersonsPlace) {
+  const double t = natal->T + 10.5 * DAY;
+  work->ReturnType = rkDaily;
+  ASSERT_TRUE(ReturnSearch(*work, *natal, NewYork(), t, kDefaultSettings));
+  const double natalPlaceAsc = work->ReturnChart.Lon[18];
+  work->ReturnPlace = 1;
+  ASSERT_TRUE(ReturnSearch(*work, *natal, NewYork(), t, kDefaultSettings));
+  EXPECT_NEAR(work->ReturnChart.T, natal->T + 10 * DAY, 1e-12);
+  EXPECT_EQ(double{work->ReturnChart.Person.Latitude}, 40.43);
+  EXPECT_EQ(double{work->ReturnChart.Person.Longitude}, -73.59);
+  EXPECT_EQ(double{work->ReturnChart.Person.BirthExtra}, 7.0);
+  // The houses are New York's: a chart made there at that moment has the same Ascendant.
+  auto there = std::make_unique<ChartRecord>(*natal);
+  there->Person.Latitude = 40.43;
+  there->Person.Longitude = -73.59;
+  there->T = natal->T + 10 * DAY;
+  ephemeris::CalculateChart(*there, ephemeris::kCivilFromDate, kDefaultSettings);
+  EXPECT_NEAR(AngleDiff(work->ReturnChart.Lon[18], there->Lon[18]), 0.0, 1e-9);
+  EXPECT_GT(std::fabs(AngleDiff(work->ReturnChart.Lon[18], natalPlaceAsc)), 1.0);
+}
+
 }  // namespace
 }  // namespace natalfit::events
 

@@ -134,7 +134,7 @@ TEST(Calendar, StateOfTheLocalDate) {
       {"no event date: day 1", kUndefined, 0, Calendar(0, 1, 1), true},
       {"no event date: Monday", kUndefined, 0, Calendar(0, 0, 1), true},
       {"no event date: minute 0", kUndefined, 0, Calendar(0, 3, 0, 0, 0), true},
-      {"no event date shifted by a zone has no date", kUndefined, 5, Calendar(0, 1, 1), false},
+      {"no event date shifted by a zone is not day 1", kUndefined, 5, Calendar(0, 1, 1), false},
   };
   EvaluatorSamples s;
   for (const Case& c : cases) {
@@ -428,6 +428,46 @@ TEST(BeforeAfter, TheEventMomentAgainstTheGivenOne) {
     EvaluationOutputs out;
     EXPECT_EQ(s.Evaluate(e, out), c.occurs) << c.name;
     EXPECT_EQ(out.Strength, c.occurs ? 1.0 : 0.0) << c.name;
+  }
+}
+
+// No event date: the undefined moment itself reads as 1-1-1, but shifted by a zone or a step its
+// calendar arithmetic gives 21 and 20 July of a year no integer holds. Month, day and hours
+// count; the weekday needs the year and never matches.
+TEST(Calendar, AShiftedUndefinedMomentHasAMonthAndADayButNoWeekday) {
+  struct Case {
+    std::string name;
+    double zone;
+    SingleEvent event;
+    bool occurs;
+  };
+  const std::vector<Case> cases = {
+      {"state: day 21", 5, Calendar(0, 1, 21), true},
+      {"state: not day 1", 5, Calendar(0, 1, 1), false},
+      {"state: July", 5, Calendar(0, 2, 7), true},
+      {"state: some minute of the day", 5, Calendar(0, 3, 0, 0, 1439), true},
+      {"change: day 1 after 20 July", 0, Calendar(1, 1, 1), true},
+      {"change: January after July", 0, Calendar(1, 2, 1), true},
+      {"change: Monday after a day without a weekday", 0, Calendar(1, 0, 1), false},
+      {"change: day 21 after day 20", 5, Calendar(1, 1, 21), true},
+      {"change: July after July", 5, Calendar(1, 2, 7), false},
+  };
+  EvaluatorSamples s;
+  s.Args.EventT = kUndefined;
+  s.Args.TransitStepDays = 1.0;
+  for (const Case& c : cases) {
+    s.Args.ZoneHours = c.zone;
+    EvaluationOutputs out;
+    EXPECT_EQ(s.Evaluate(c.event, out), c.occurs) << c.name;
+    if (c.occurs && c.event.Mode == 1) {
+      // Midnight of 1-1-1 for the undefined moment itself; a day without a year has no midnight.
+      EXPECT_EQ(out.OutEvent.ExactMoment, c.zone == 0 ? DateToT(1, 1, 1, 0.0) : kUndefined) << c.name;
+    }
+  }
+  for (std::uint8_t weekday = 1; weekday <= 7; ++weekday) {
+    s.Args.ZoneHours = 5;
+    EvaluationOutputs out;
+    EXPECT_FALSE(s.Evaluate(Calendar(0, 0, weekday), out)) << int{weekday};
   }
 }
 

@@ -251,5 +251,24 @@ TEST(PriceMonth, NoFeedOrNoBar) {
   EXPECT_TRUE(s.Feed.Calls.empty());
 }
 
+// Without an event date, shifted by a zone: the local hours exist, the weekday (which needs the
+// year) does not.
+TEST(PriceDate, AShiftedUndefinedMomentHasAnHourButNoWeekday) {
+  int hoursHeld = 0;
+  for (std::int32_t hour = 1; hour <= 24; ++hour) {
+    PriceSamples s;
+    s.Args.EventT = kUndefined;
+    s.Args.ZoneHours = 5;
+    if (s.Evaluate(PriceDate(1, -1, hour))) ++hoursHeld;
+  }
+  EXPECT_EQ(hoursHeld, 1);
+  for (std::int32_t weekday = 1; weekday <= 7; ++weekday) {
+    PriceSamples s;
+    s.Args.EventT = kUndefined;
+    s.Args.ZoneHours = 5;
+    EXPECT_FALSE(s.Evaluate(PriceDate(1, weekday, -1))) << weekday;
+  }
+}
+
 }  // namespace
 }  // namespace natalfit::events

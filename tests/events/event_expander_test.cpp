@@ -458,6 +458,21 @@ TEST_F(ExpanderTest, ExtrapolatedAspectFiltersSeeTheExtrapolatedTransitButTheCom
   }
 }
 
+TEST_F(ExpanderTest, AFilterTakesAnUndefinedValueForItsSign) {
+  // The formula point's heliocentric longitude is undefined, which a filter reads as sign 10.
+  AspectView v{};
+  v.V7 = 2;
+  v.A1 = PointSet{34};
+  v.A4 = PointSet{0, 2, 3, 4, 5};
+  v.A2 = PointSet{1};
+  ParseFilter(",10*", v.A11);
+  Run(Def(etAspect, v));
+  EXPECT_EQ(seen_.size(), 5u);
+  ParseFilter(",9*", v.A11);
+  Run(Def(etAspect, v));
+  EXPECT_EQ(seen_.size(), 0u);
+}
+
 }  // namespace
 }  // namespace natalfit::events
 

@@ -281,6 +281,33 @@ TEST(PriceParamSame, ByKind) {
   EXPECT_TRUE(PriceParamActive(PriceParam{4, 1.0, 1, 2}));
 }
 
+// The undefined value 1e10 is a longitude like any other to a filter: sign 10, and 280 degrees
+// for the houses.
+TEST_F(FilterMatching, UndefinedValuesAreComputedWith) {
+  for (int h = 1; h <= 12; ++h) {
+    const double cusp = 30.0 * (h - 1) + 5.0;  // house 10 runs from 275 to 305
+    n2_.Lon[static_cast<std::size_t>(17 + h)] = cusp;
+    t2_.Lon[static_cast<std::size_t>(17 + h)] = foundation::DoubleToReal48(cusp);
+  }
+  const std::uint8_t lot = 34;  // undefined on both sides, in every coordinate
+  ASSERT_EQ(n2_.Lon[lot], kUndefined);
+  ASSERT_EQ(Real48ToDouble(t2_.Lon[lot]), kUndefined);
+  const struct {
+    const char* Text;
+    std::uint8_t Side, Kind;
+    bool Passes;
+  } cases[] = {
+      {",10*", 0, 0, true},           {",1*", 0, 0, false},          {",22*", 0, 0, true},
+      {",21*,23*", 0, 0, false},      {",10*", 1, 0, true},          {",22*,101*", 1, 0, true},
+      {",10*", 0, 2, true},           {",10*", 1, 2, true},          {",9*,11*", 0, 2, false},
+      {",10*,22*,201*,210*", 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Match(c.Text, lot, c.Side, c.Kind), c.Passes)
+        << c.Text << " side " << int{c.Side} << " kind " << int{c.Kind};
+  }
+}
+
 }  // namespace
 }  // namespace natalfit::events
 

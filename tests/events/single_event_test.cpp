@@ -210,6 +210,20 @@ TEST_F(Computability, FigureWithoutTheMoonAndItsPartners) {
   EXPECT_FALSE(Ok(figure(0, 0, {1, 4})));  // a partner not present
 }
 
+// A set member above 39 is no chart object and so never present, like a single object above 39.
+TEST_F(Computability, SetMembersAbove39AreNeverPresent) {
+  natal_.ComputeFlags.fill(1);
+  for (auto& v : transit_.Lon) v = foundation::DoubleToReal48(1.0);
+  for (const int extra : {40, 45, 207}) {
+    SCOPED_TRACE(extra);
+    for (const std::uint8_t side : {std::uint8_t{0}, std::uint8_t{1}}) {
+      EXPECT_TRUE(Ok(Make<SeVoidOfCourse>([=](auto& s) { s.VC0 = side; s.VC1 = {2, 39}; })));
+      EXPECT_FALSE(Ok(Make<SeVoidOfCourse>([=](auto& s) { s.VC0 = side; s.VC1 = {2, extra}; })));
+      EXPECT_FALSE(Ok(Make<SeAspectFigure>([=](auto& s) { s.F1 = s.F3 = side; s.F2 = 0; s.F4 = {2, extra}; })));
+    }
+  }
+}
+
 TEST(ObjectKinds, AllowedObjects) {
   const struct {
     int Kind, Obj;

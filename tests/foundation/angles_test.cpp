@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "foundation/astro_tables.h"
@@ -23,6 +24,14 @@ TEST(IntAndFracPart, FloorLikeForNegatives) {
     EXPECT_NEAR(FracPart(c.x), c.frac, kTol) << c.x;
   }
   EXPECT_THROW(IntPart(1e300), ConversionError);
+}
+
+// Trunc(-2^63) fits 64 bits but one less does not.
+TEST(IntAndFracPart, TheWholePartBelowTheIntegerRangeRaises) {
+  EXPECT_THROW(IntPart(-0x1p63), ConversionError);
+  EXPECT_THROW(IntPart(-0x1p63 - 4096.0), ConversionError);
+  EXPECT_EQ(IntPart(-0x1p63 + 1024.0), std::numeric_limits<std::int64_t>::min() + 1023);
+  EXPECT_EQ(IntPart(0x1p63 - 1024.0), std::numeric_limits<std::int64_t>::max() - 1023);
 }
 
 TEST(ModReal, ReducesIntoTheHalfOpenRange) {

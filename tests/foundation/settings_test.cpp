@@ -38,11 +38,21 @@ TEST(Settings, DefaultsAreTheBuiltInValues) {
 
 TEST(Settings, HouseSystemNamesAndConstants) {
   EXPECT_EQ(HouseSystemNames[hsTopocentric], "TOPOCENTR");
-  EXPECT_EQ(HouseSystemNames[hsOneDayTwelveEp], "1 DAY - 12 EP");
-  EXPECT_EQ(HouseSystemNames[hsWholeHouse], "WHOLE HOUSE");
+  EXPECT_EQ(HouseSystemNames[hsEastPointDay], "1 DAY - 12 EP");
+  EXPECT_EQ(HouseSystemNames[hsWholeSign], "WHOLE HOUSE");
   EXPECT_EQ(DAY, 2.737850787e-05);
   EXPECT_NEAR(SECOND * 86400.0, DAY, 1e-20);  // tolerance: a few ulps of DAY
   EXPECT_EQ(ParallelOrb, 1.0 / 6.0);
+}
+
+TEST(Settings, HouseSystemNumbers) {
+  const struct {
+    THouseSystem System;
+    int Number;
+  } rows[] = {{hsTopocentric, 0}, {hsPlacidus, 1}, {hsRegiomontanus, 2}, {hsCampanus, 3},
+              {hsKoch, 4},        {hsEqualAsc, 5}, {hsEqualFromMC, 6},   {hsSolar, 7},
+              {hsEastPoint, 8},   {hsEastPointDay, 9}, {hsMorinus, 10},  {hsWholeSign, 11}};
+  for (const auto& r : rows) EXPECT_EQ(static_cast<int>(r.System), r.Number);
 }
 
 }  // namespace

@@ -43,6 +43,34 @@ TEST(Sexagesimal, HugeValuesRaiseInsteadOfOverflowing) {
   }
 }
 
+// X x 10000 is formed and rounded in extended precision, so a five-decimal input whose double
+// lies just above a half rounds up (0.00005 is 5.0000000000000002e-5: one second, not 0). The
+// expected values come from the exact product rounded to a 64-bit mantissa.
+TEST(Sexagesimal, TheTenThousandthsAreRoundedInExtendedPrecision) {
+  struct Case { double x, want; };
+  for (const Case c : {Case{0.00005, 1.0 / 3600}, {0.00025, 3.0 / 3600}, {0.00035, 3.0 / 3600},
+                       {10.18125, 10 + 18.0 / 60 + 13.0 / 3600}, {33.44555, 33 + 44.0 / 60 + 55.0 / 3600},
+                       {28.11465, 28 + 11.0 / 60 + 47.0 / 3600}}) {
+    EXPECT_NEAR(DegMinToDecimal(c.x), c.want, kTol * std::max(1.0, c.want)) << c.x;
+    EXPECT_NEAR(DegMinToDecimal(-c.x), -c.want, kTol * std::max(1.0, c.want)) << -c.x;
+  }
+  for (const Case c : {Case{0.00095, 0.0003}, {10.18125, 10.1053}, {14.02295, 14.0122}, {26.64985, 26.3860},
+                       {12.81875, 12.4907}}) {
+    EXPECT_NEAR(DecimalToDegMin(c.x), c.want, kTol * std::max(1.0, c.want)) << c.x;
+    EXPECT_NEAR(DecimalToDegMin(-c.x), -c.want, kTol * std::max(1.0, c.want)) << -c.x;
+  }
+}
+
+// The negative edge of the 64-bit range: the double product of -922337203685477.625 and 10000
+// rounds to exactly -2^63, whose magnitude no 64-bit integer holds.
+TEST(Sexagesimal, TheNegativeEdgeOfTheIntegerRangeRaises) {
+  for (const double x : {-922337203685477.625, -922337203685478.0}) {
+    EXPECT_THROW(DegMinToDecimal(x), ConversionError) << x;
+    EXPECT_THROW(DecimalToDegMin(x), ConversionError) << x;
+  }
+  EXPECT_NEAR(DegMinToDecimal(-922337203685477.5), -(922337203685477.0 + 50.0 / 60), 1.0);
+}
+
 TEST(TwelveHourClock, BothWays) {
   struct Case { double hours; std::uint8_t pm; double h; };
   for (const Case c : {Case{0.30, 0, 12.30}, {12.30, 1, 12.30}, {13.15, 1, 1.15}, {23.59, 1, 11.59}, {11.0, 0, 11.0}}) {

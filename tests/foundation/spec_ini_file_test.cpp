@@ -1,5 +1,7 @@
 #include "foundation/spec_ini_file.h"
 
+#include "foundation/numeric.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -87,6 +89,18 @@ TEST_F(SpecIniFileTest, ReadFloat) {
     EXPECT_EQ(ini_->ReadFloat("ev", c.key, -1.0, value), c.want) << c.key;  // exact: both sides parse the same text
     EXPECT_EQ(value, c.want) << c.key;
   }
+}
+
+// The reader's own error becomes the foundation's I/O error, still naming the file.
+TEST(SpecIniFile, AnUnreadableFileRaisesTheIoErrorNamingIt) {
+  const fs::path missing = fs::temp_directory_path() / "natalfit_no_such_dir" / "model.NN2";
+  try {
+    const TSpecIniFile ini(missing);
+    FAIL() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(TSpecIniFile ini(fs::temp_directory_path()), IoError);  // a directory
 }
 
 }  // namespace

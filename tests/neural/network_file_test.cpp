@@ -136,8 +136,6 @@ TEST(NetworkFile, WhatAPassNeverReadsIsNotChecked) {
   image.resize(image.size() + 10);  // nothing after the last record is read
   TNeuroNet net;
   net.LoadFromImage(image, "model.NN1");
-  EXPECT_EQ(net.LinkSum(1), 1);
-  EXPECT_EQ(net.LinkSum(3), 1);
   const ConstantInput input(2, 1.0);
   net.Input = &input;
   std::vector<double> outputs;
@@ -230,6 +228,19 @@ TEST_F(NetworkFileOnDisk, MalformedFileOnDiskNamesThePath) {
   } catch (const foundation::FormatError& e) {
     EXPECT_NE(std::string(e.what()).find(path.string() + ": offset 89:"), std::string::npos) << e.what();
   }
+}
+
+// The link sums are those of the fully connected network the loader builds before it reads the
+// neuron records (inputs, inputs x hidden, hidden), not a count of the file's links.
+TEST(NetworkFile, LinkSumsAreTheFullConnectionCounts) {
+  NetworkSpec spec;
+  spec.Inputs = {NeuronSpec{}, NeuronSpec{}, NeuronWith({Link(1.0, 1, 1), Link(1.0, 1, 1)})};
+  spec.Hidden = {NeuronWith({Link(1.0, 1, 1)}), NeuronSpec{}};
+  spec.Output = NeuronWith({Link(0.5, 2, 1)});
+  TNeuroNet net;
+  net.LoadFromImage(NetworkImage(spec), "model.NN1");
+  const int want[] = {0, 3, 6, 2, 0, 0};
+  for (int layer = 1; layer <= 5; ++layer) EXPECT_EQ(net.LinkSum(layer), want[layer]) << layer;
 }
 
 }  // namespace

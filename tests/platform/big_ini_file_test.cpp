@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/numeric.h"
-
 namespace natalfit::platform::ini {
 namespace {
 
@@ -111,10 +109,10 @@ TEST(BigIniFile, UnreadableFileRaisesIoErrorNamingIt) {
   try {
     const TBigIniFile ini(missing);
     FAIL() << "no error";
-  } catch (const foundation::IoError& e) {
+  } catch (const IniReadError& e) {
     EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
   }
-  EXPECT_THROW(TBigIniFile ini(fs::temp_directory_path()), foundation::IoError);  // a directory
+  EXPECT_THROW(TBigIniFile ini(fs::temp_directory_path()), IniReadError);  // a directory
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The application's settings and its hook for new sessions.
+// The server controller base: the application's settings and its hook for new sessions.
 #pragma once
 
 #include <cstdint>
