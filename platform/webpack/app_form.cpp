@@ -52,7 +52,7 @@ void TIWAppForm::FireNamedEvent(const TFormFields& fields) {
 std::string TIWAppForm::RenderPage(std::string_view title, std::string_view action_url,
                                    const std::vector<std::string>& alerts) const {
   std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>" + PageText(title) +
+      "<!DOCTYPE html>\n<html lang=\"" + EscapeHtml(Lang) + "\"><head><meta charset=\"utf-8\">\n<title>" + PageText(title) +
       "</title>\n<style>" + kStyle + "</style>\n<script>function " + std::string(kSubmitFunction) +
       "(n){var f=document.getElementById(\"nf-form\");f.elements[\"" + std::string(kEventField) +
       "\"].value=n;f.submit();}</script>\n</head><body>\n";
