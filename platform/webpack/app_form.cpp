@@ -21,6 +21,9 @@ constexpr const char* kStyle =
     "#nf-form{position:relative;margin:0}"
     ".c{position:absolute;box-sizing:border-box;margin:0;font-family:inherit}"
     "span.c,div.c{padding:0}"
+    // A thin frame and no inner margin, so that a box of the designed width shows a value of seven
+    // characters (40.4251) whole.
+    "input.c{padding:0 1px;border-width:1px}"
     "a.c{display:block}";
 
 }  // namespace
