@@ -4,16 +4,11 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn, spawnSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-
-const required = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set`);
-  return value;
-};
+const { required, startHost } = require('./host.js');
 
 const CMAKE = required('NATALFIT_CMAKE');
 const BUILD_DIR = required('NATALFIT_BUILD_DIR');
@@ -30,28 +25,6 @@ function findFile(dir, name) {
     }
   }
   return undefined;
-}
-
-function startHost(program, args, env) {
-  return new Promise((resolve, reject) => {
-    const host = spawn(program, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
-    let out = '';
-    let err = '';
-    const timer = setTimeout(() => reject(new Error(`the host did not start:\n${out}${err}`)), 30000);
-    host.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/at (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (m) {
-        clearTimeout(timer);
-        resolve({ host, url: m[1] });
-      }
-    });
-    host.stderr.on('data', (chunk) => { err += chunk; });
-    host.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the host exited with ${code}:\n${out}${err}`));
-    });
-  });
 }
 
 test('the installed host serves the installed extension and data', async () => {

@@ -4,17 +4,11 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
-
-const required = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set`);
-  return value;
-};
+const { required, startHost } = require('./host.js');
 
 const HOST = required('NATALFIT_HOST_PROGRAM');
 const EXTENSION = required('NATALFIT_EXTENSION');
@@ -36,41 +30,17 @@ function onPath(program) {
 }
 
 let host;
-let hostLog = '';
 let baseUrl;
 let context;
 let workDir;
-
-// Starts the host on a free port and resolves with the address it prints.
-function startHost(programDir) {
-  return new Promise((resolve, reject) => {
-    host = spawn(HOST, ['--bind', '127.0.0.1', '--port', '0', '--threads', '4', '--extension', EXTENSION], {
-      env: { ...process.env, NATALFIT_DATA_DIR: DATA_DIR, NATALFIT_PROGRAM_DIR: programDir },
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`the host did not start:\n${out}${hostLog}`)), 30000);
-    host.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/at (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-    host.stderr.on('data', (chunk) => { hostLog += chunk; });
-    host.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the host exited with ${code}:\n${out}${hostLog}`));
-    });
-  });
-}
 
 before(async () => {
   workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'natalfit-e2e-'));
   const programDir = path.join(workDir, 'program');
   fs.mkdirSync(programDir);
-  baseUrl = await startHost(programDir);
+  ({ host, url: baseUrl } = await startHost(HOST,
+    ['--bind', '127.0.0.1', '--port', '0', '--threads', '4', '--extension', EXTENSION],
+    { NATALFIT_DATA_DIR: DATA_DIR, NATALFIT_PROGRAM_DIR: programDir }));
 
   const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
