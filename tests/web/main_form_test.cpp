@@ -553,7 +553,8 @@ TEST(FormCreation, TheBannerSaysWhenTheBundledDemonstrationModelIsServed) {
       std::filesystem::copy_file(data / (std::string(kModelName) + ext), to / (std::string(kModelName) + ext));
     }
   };
-  EXPECT_EQ(BannerWith(copy_demo), "Demonstration model: its scores mean nothing");
+  EXPECT_EQ(BannerWith(copy_demo), "Demonstration model: its scores mean nothing")
+      << "web/demo_model.cpp holds the size and hash of the bundled model files: update them when data/ changes";
 
   // An operator's own model: here the demo's event model with one more line.
   EXPECT_EQ(BannerWith([&](const std::filesystem::path& to) {
