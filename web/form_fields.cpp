@@ -123,7 +123,8 @@ std::optional<TBirthDate> ReadBirthDate(std::string_view year_text, int month_in
       y <= kMaxYear && y != 0) {
     year = y;
   } else {
-    problems.push_back("Year: type a whole year from -32768 to 32767 (there is no year 0: 1 BC is -1).");
+    problems.push_back("Year: type a whole year from " + std::to_string(kMinYear) + " to " + std::to_string(kMaxYear) +
+                       " (there is no year 0: 1 BC is -1).");
   }
   const bool month_chosen = month_index >= 0 && month_index < 12;
   if (!month_chosen) problems.push_back("Month: choose a month.");
