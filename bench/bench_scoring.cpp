@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -163,4 +164,22 @@ BENCHMARK(BM_ForwardPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Without the model every benchmark would stop on the scorer's exception; say how to run instead.
+  const std::filesystem::path model = ModelPath();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(model, ec) ||
+      !std::filesystem::is_regular_file(std::filesystem::path(model).replace_extension(".NN2"), ec)) {
+    std::fprintf(stderr,
+                 "bench_scoring: the demonstration model is not at %s.\n"
+                 "Run it from the source directory (cd <source> && build/bench/bench_scoring), or name the\n"
+                 "source directory: NATALFIT_SOURCE_DIR=<source> build/bench/bench_scoring\n",
+                 model.string().c_str());
+    return 2;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,6 @@
 #include "web/form_fields.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/angles.h"
@@ -14,11 +15,35 @@ namespace {
 // The undefined network output as the scorer stores it (the undefined value times 100).
 constexpr double kUndefinedScore = 1e12;
 
-// Decimal degrees or hours of a packed value, or a value beyond every range when it is too large
-// for the conversion.
-double PackedMagnitude(double packed) {
-  const double a = std::fabs(packed);
-  return a > 1e6 ? a : foundation::DegMinToDecimal(a);
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits, with a leading '-' when signed, between optional blanks.
+bool IsWholeNumber(std::string_view text, bool is_signed) {
+  std::string s = foundation::DropChar(text, ' ');
+  if (is_signed && !s.empty() && s[0] == '-') s.erase(0, 1);
+  return AllDigits(s);
+}
+
+// A field's text without blanks as digits, optionally one separator (':', '.' or ',') and more
+// digits; nullopt for anything else (signs, exponents, words, a second separator).
+struct SplitText {
+  std::string Whole;
+  std::string Fraction;
+};
+std::optional<SplitText> SplitAtSeparator(std::string_view text) {
+  const std::string s = foundation::DropChar(text, ' ');
+  const std::size_t sep = s.find_first_of(":.,");
+  SplitText split{s.substr(0, sep), sep == std::string::npos ? std::string() : s.substr(sep + 1)};
+  if (!AllDigits(split.Whole) || (sep != std::string::npos && !AllDigits(split.Fraction))) return std::nullopt;
+  return split;
+}
+
+// The two digits of a packed fraction from pos, as the number reads them: "5" is 50, "" is 0.
+int TwoDigitsAt(const std::string& fraction, std::size_t pos) {
+  const auto digit = [&](std::size_t i) { return i < fraction.size() ? fraction[i] - '0' : 0; };
+  return digit(pos) * 10 + digit(pos + 1);
 }
 
 }  // namespace
@@ -79,23 +104,112 @@ std::string FitnessCaption(double fitness) {
   return kFitnessPrefix + foundation::RealToStrFixed(5, 2, fitness) + "%";
 }
 
-void CheckBirthData(const foundation::PersonRecord& person) {
-  if (person.Year < -32768 || person.Year > 32767) {
-    throw foundation::Error("The year must lie between -32768 and 32767.");
+std::int32_t DaysInMonth(std::int32_t year, std::int32_t month) {
+  static constexpr std::int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  if (month != 2) return kDays[month - 1];
+  // Leap years count on the astronomical numbering, in which 1 BC is year 0.
+  const std::int64_t y = year < 0 ? std::int64_t{year} + 1 : year;
+  const bool julian_leap = y % 4 == 0;
+  const bool leap = year < 1582 ? julian_leap : julian_leap && (y % 100 != 0 || y % 400 == 0);
+  return leap ? 29 : 28;
+}
+
+std::optional<TBirthDate> ReadBirthDate(std::string_view year_text, int month_index, std::string_view day_text,
+                                        TProblems& problems) {
+  std::optional<std::int32_t> year;
+  std::int32_t y = 0;
+  if (IsWholeNumber(year_text, true) && foundation::StrToLongTrimmed(year_text, y) && y >= kMinYear &&
+      y <= kMaxYear && y != 0) {
+    year = y;
+  } else {
+    problems.push_back("Year: type a whole year from " + std::to_string(kMinYear) + " to " + std::to_string(kMaxYear) +
+                       " (there is no year 0: 1 BC is -1).");
   }
-  if (person.Month < 1 || person.Month > 12) throw foundation::Error("Please choose the month.");
-  if (person.Day < -32768 || person.Day > 32767) {
-    throw foundation::Error("The day must lie between -32768 and 32767.");
+  const bool month_chosen = month_index >= 0 && month_index < 12;
+  if (!month_chosen) problems.push_back("Month: choose a month.");
+
+  std::int32_t day = 0;
+  const bool day_read = IsWholeNumber(day_text, false) && foundation::StrToLongTrimmed(day_text, day);
+  if (!year || !month_chosen) {
+    if (!day_read || day < 1 || day > 31) problems.push_back("Day: type a whole day from 1 to 31.");
+    return std::nullopt;
   }
-  if (PackedMagnitude(person.Latitude) > 90.0) {
-    throw foundation::Error("The latitude must lie between 90.00 S and 90.00 N.");
+  const std::int32_t month = month_index + 1;
+  const std::string month_year = std::string(kMonthNames[static_cast<std::size_t>(month_index)]) + " " +
+                                 std::to_string(*year);
+  const std::int32_t days = DaysInMonth(*year, month);
+  if (*year == 1582 && month == 10) {
+    // The Gregorian calendar followed 4 October 1582 with 15 October.
+    if (!day_read || day < 1 || day > days || (day > 4 && day < 15)) {
+      problems.push_back("Day: type a whole day from 1 to 4 or from 15 to 31 (" + month_year +
+                         " went from the 4th to the 15th).");
+      return std::nullopt;
+    }
+  } else if (!day_read || day < 1 || day > days) {
+    problems.push_back("Day: type a whole day from 1 to " + std::to_string(days) + " (" + month_year + " has " +
+                       std::to_string(days) + " days).");
+    return std::nullopt;
   }
-  if (PackedMagnitude(person.Longitude) > 180.0) {
-    throw foundation::Error("The longitude must lie between 180.00 W and 180.00 E.");
+  return TBirthDate{*year, month, day};
+}
+
+std::optional<double> ReadBirthTime(std::string_view text, bool pm, TProblems& problems) {
+  const std::optional<SplitText> split = SplitAtSeparator(text);
+  const bool ok = split && split->Whole.size() <= 2 && split->Fraction.size() <= 2 &&
+                  std::stoi(split->Whole) <= 12 && TwoDigitsAt(split->Fraction, 0) <= 59;
+  if (!ok) {
+    problems.push_back(
+        "Time (HH:MM): type the time on the 12-hour clock as H:MM, hours up to 12 and minutes up to 59 "
+        "(for example 9:30), and choose AM or PM.");
+    return std::nullopt;
   }
-  if (PackedMagnitude(person.Zone) > 15.0) {
-    throw foundation::Error("The time zone must lie between 15.00 W and 15.00 E.");
+  return ReadTimeText(text, pm);
+}
+
+std::optional<double> ReadPlaceField(TPlaceField field, std::string_view text, int side_index,
+                                     TProblems& problems) {
+  struct Accepts {
+    const char* name;
+    const char* unit;
+    double limit;
+    const char* limit_text;
+    const char* example;
+    const char* sides;
+  };
+  static constexpr Accepts kAccepts[] = {
+      {"Latitude", "degrees.minutes", 90.0, "90.00", "40.43", "N or S"},
+      {"Longitude", "degrees.minutes", 180.0, "180.00", "74.00", "E or W"},
+      {"Time Zone", "hours.minutes", 15.0, "15.00", "5.00", "E or W"},
+  };
+  const Accepts& a = kAccepts[static_cast<int>(field)];
+  const std::string accepts = std::string("type ") + a.unit + " up to " + a.limit_text + " (for example " +
+                              a.example + "; minutes up to 59), and choose " + a.sides + ".";
+
+  const std::optional<SplitText> split = SplitAtSeparator(text);
+  const double value = ReadCoordinateText(text, side_index);
+  if (field == TPlaceField::Zone && split && foundation::IsUndefined(std::fabs(value))) {
+    problems.push_back(std::string(a.name) + ": the atlas gives no zone for this town on this date; " + accepts);
+    return std::nullopt;
   }
+  const bool ok = split && split->Whole.size() <= 3 && split->Fraction.size() <= 4 &&
+                  TwoDigitsAt(split->Fraction, 0) <= 59 && TwoDigitsAt(split->Fraction, 2) <= 59 &&
+                  (side_index == 0 || side_index == 1) &&
+                  foundation::DegMinToDecimal(std::fabs(value)) <= a.limit;
+  if (!ok) {
+    problems.push_back(std::string(a.name) + ": " + accepts);
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string ProblemsMessage(const TProblems& problems) {
+  std::string message;
+  for (const std::string& p : problems) {
+    if (!message.empty()) message += '\n';
+    message += p;
+  }
+  return message;
 }
 
 }  // namespace natalfit::web

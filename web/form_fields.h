@@ -1,11 +1,14 @@
 // The typed values of the birth-data form: how each field's text reads, with its default when it
-// does not parse; how an atlas value is written back; the house system a latitude calls for; and
-// the fitness line a score gives.
+// does not parse, and what "Calculate!" accepts from it; how an atlas value is written back; the
+// house system a latitude calls for; and the fitness line a score gives.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/records.h"
 #include "foundation/settings.h"
@@ -19,6 +22,10 @@ inline constexpr double kDefaultCoordinate = 0.0;
 
 // Packed latitudes beyond this, north or south, take equal houses from the Ascendant.
 inline constexpr double kPolarHouseLatitude = 67.0;
+
+// The month list's items.
+inline constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "June",
+                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 inline constexpr const char* kFitnessPrefix = "Fitness (0-100 scale)=";
 
@@ -60,8 +67,40 @@ double FitnessFromScore(double score);
 // "Fitness (0-100 scale)=" with the value as "%5.2f" and "%".
 std::string FitnessCaption(double fitness);
 
-// Raises foundation::Error with a message for the visitor when the birth data cannot be scored:
-// no month, a year or day the stored record cannot hold, or a latitude, longitude or zone that cannot exist.
-void CheckBirthData(const foundation::PersonRecord& person);
+// Reading the form for "Calculate!": a field either gives its value or adds one line to the
+// problems, naming the field as the page shows it and what the field accepts. Nothing is guessed.
+using TProblems = std::vector<std::string>;
+
+// The years a stored birth record holds; there is no year 0 (1 BC is -1).
+inline constexpr std::int32_t kMinYear = -32768;
+inline constexpr std::int32_t kMaxYear = 32767;
+
+struct TBirthDate {
+  std::int32_t Year;
+  std::int32_t Month;  // 1..12
+  std::int32_t Day;
+};
+
+// The number of days of the month in the calendar in force then (Julian before October 1582,
+// Gregorian from then on); October 1582 counts 31, its days 5 to 14 never were.
+std::int32_t DaysInMonth(std::int32_t year, std::int32_t month);
+
+// The date of the year and day texts and the month's index (-1 when none is chosen).
+std::optional<TBirthDate> ReadBirthDate(std::string_view year, int month_index, std::string_view day,
+                                        TProblems& problems);
+
+// The packed H.MM local time of a 12-hour "H:MM" text: hours up to 12, one or two digits of
+// minutes up to 59 (read as ReadTimeText reads them: 9:5 is 9 h 50 min), then AM or PM.
+std::optional<double> ReadBirthTime(std::string_view text, bool pm, TProblems& problems);
+
+enum class TPlaceField { Latitude, Longitude, Zone };
+
+// A packed D.MM (or D.MMSS) latitude or longitude, or H.MM zone, signed by its side index as
+// ReadCoordinateText reads it, within 90, 180 and 15 (degrees or hours).
+std::optional<double> ReadPlaceField(TPlaceField field, std::string_view text, int side_index,
+                                     TProblems& problems);
+
+// The problems as one message, one line each.
+std::string ProblemsMessage(const TProblems& problems);
 
 }  // namespace natalfit::web

@@ -1,5 +1,6 @@
 #include "web/main_form.h"
 
+#include <array>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -12,7 +13,7 @@
 #include "foundation/time_scale.h"
 #include "platform/random/random.h"
 #include "web/data_dir.h"
-#include "web/form_fields.h"
+#include "web/demo_model.h"
 #include "web/natal_scorer.h"
 
 namespace natalfit::web {
@@ -24,6 +25,7 @@ namespace {
 constexpr int kInputTag = 10;
 constexpr wp::TColor kColorNavy = 10485760;  // 0xA00000 as BGR: #0000A0
 constexpr const char* kBannerText = "natalfit: the fitness of your natal chart";
+constexpr const char* kDemoBannerText = "Demonstration model: its scores mean nothing";
 constexpr const char* kLinkCaption = "About this service";
 constexpr const char* kLinkAddress = "https://example.org/";
 
@@ -48,17 +50,20 @@ wp::TIWLabel* Label(wp::TIWAppForm& form, const char* name, const char* caption,
   return label;
 }
 
-wp::TIWEdit* Edit(wp::TIWAppForm& form, const char* name, const char* text, int left, int top, int width,
-                  int height) {
+wp::TIWEdit* Edit(wp::TIWAppForm& form, const char* name, const char* accessible_name, const char* text, int left,
+                  int top, int width, int height) {
   auto* edit = Place<wp::TIWEdit>(form, name, left, top, width, height, kInputFont);
+  edit->AccessibleName = accessible_name;
   edit->Text = text;
   edit->Tag = kInputTag;
   return edit;
 }
 
-wp::TIWComboBox* Combo(wp::TIWAppForm& form, const char* name, std::initializer_list<const char*> items,
+template <class Items>
+wp::TIWComboBox* Combo(wp::TIWAppForm& form, const char* name, const char* accessible_name, const Items& items,
                        int index, int left, int top, int width, int height) {
   auto* combo = Place<wp::TIWComboBox>(form, name, left, top, width, height, kInputFont);
+  combo->AccessibleName = accessible_name;
   combo->Tag = kInputTag;
   combo->RequireSelection = true;
   combo->NoSelectionText = "-- No Selection --";
@@ -112,33 +117,36 @@ TformMain::TformMain(TFormEnvironment environment)
 
   IWLabel9 = Place<wp::TIWLabel>(*this, "IWLabel9", 113, 139, 337, 16, {10, true, false, wp::kColorDefault});
   IWLabel9->Caption = "---------------- Your Birth Data -----------------------";
-  IWEdit4 = Edit(*this, "IWEdit4", "2006", 13, 163, 61, 23);
-  IWComboBox1 = Combo(*this, "IWComboBox1",
-                      {"Jan", "Feb", "Mar", "Apr", "May", "June", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}, 9,
-                      100, 163, 74, 21);
-  IWEdit2 = Edit(*this, "IWEdit2", "1", 187, 164, 38, 23);
+  // The accessible names are the captions beside the controls, as the alerts name the fields.
+  static constexpr std::array<const char*, 0> kNoItems{};
+  static constexpr std::array kAmPm{"AM", "PM"};
+  static constexpr std::array kNorthSouth{"N", "S"};
+  static constexpr std::array kEastWest{"E", "W"};
+  IWEdit4 = Edit(*this, "IWEdit4", "Year", "2006", 13, 163, 61, 23);
+  IWComboBox1 = Combo(*this, "IWComboBox1", "Month", kMonthNames, 9, 100, 163, 74, 21);
+  IWEdit2 = Edit(*this, "IWEdit2", "Day", "1", 187, 164, 38, 23);
   IWLabel2 = Label(*this, "IWLabel2", "Time (HH:MM)", 268, 167, 95, 16);
-  IWEdit3 = Edit(*this, "IWEdit3", "9:00", 359, 164, 60, 21);
-  IWComboBox8 = Combo(*this, "IWComboBox8", {"AM", "PM"}, 0, 423, 164, 63, 21);
+  IWEdit3 = Edit(*this, "IWEdit3", "Time (HH:MM)", "9:00", 359, 164, 60, 21);
+  IWComboBox8 = Combo(*this, "IWComboBox8", "AM or PM", kAmPm, 0, 423, 164, 63, 21);
 
   IWLabel3 = Label(*this, "IWLabel3", "Region", 10, 203, 48, 16);
-  IWComboBox2 = Combo(*this, "IWComboBox2", {}, -1, 55, 201, 114, 21);
+  IWComboBox2 = Combo(*this, "IWComboBox2", "Region", kNoItems, -1, 55, 201, 114, 21);
   IWComboBox2->OnChange = [this](wp::TIWControl& sender) { IWComboBox2Change(sender); };
   IWLabel4 = Label(*this, "IWLabel4", "Country", 205, 203, 49, 16);
-  IWComboBox3 = Combo(*this, "IWComboBox3", {}, -1, 254, 201, 125, 21);
+  IWComboBox3 = Combo(*this, "IWComboBox3", "Country", kNoItems, -1, 254, 201, 125, 21);
   IWComboBox3->OnChange = [this](wp::TIWControl& sender) { IWComboBox3Change(sender); };
   IWLabel5 = Label(*this, "IWLabel5", "Town", 415, 201, 36, 16);
-  IWComboBox4 = Combo(*this, "IWComboBox4", {}, -1, 452, 200, 121, 21);
+  IWComboBox4 = Combo(*this, "IWComboBox4", "Town", kNoItems, -1, 452, 200, 121, 21);
   IWComboBox4->OnChange = [this](wp::TIWControl& sender) { IWComboBox4Change(sender); };
 
-  IWEdit1 = Edit(*this, "IWEdit1", "40.43", 10, 230, 55, 21);
-  IWComboBox12 = Combo(*this, "IWComboBox12", {"N", "S"}, 0, 76, 230, 41, 21);
+  IWEdit1 = Edit(*this, "IWEdit1", "Latitude (deg.min)", "40.43", 10, 230, 55, 21);
+  IWComboBox12 = Combo(*this, "IWComboBox12", "Latitude N or S", kNorthSouth, 0, 76, 230, 41, 21);
   IWLabel6 = Label(*this, "IWLabel6", "deg.min", 120, 232, 52, 16);
-  IWEdit6 = Edit(*this, "IWEdit6", "74.00", 195, 230, 55, 21);
-  IWComboBox13 = Combo(*this, "IWComboBox13", {"E", "W"}, 1, 261, 230, 42, 21);
+  IWEdit6 = Edit(*this, "IWEdit6", "Longitude (deg.min)", "74.00", 195, 230, 55, 21);
+  IWComboBox13 = Combo(*this, "IWComboBox13", "Longitude E or W", kEastWest, 1, 261, 230, 42, 21);
   IWLabel1 = Label(*this, "IWLabel1", "Time Zone", 321, 233, 71, 16);
-  IWEdit7 = Edit(*this, "IWEdit7", "5", 395, 230, 52, 21);
-  IWComboBox14 = Combo(*this, "IWComboBox14", {"E", "W"}, 1, 458, 230, 48, 21);
+  IWEdit7 = Edit(*this, "IWEdit7", "Time Zone", "5", 395, 230, 52, 21);
+  IWComboBox14 = Combo(*this, "IWComboBox14", "Time Zone E or W", kEastWest, 1, 458, 230, 48, 21);
 
   IWButton1 = Place<wp::TIWButton>(*this, "IWButton1", 318, 266, 186, 60, {10, true, false, wp::kColorRed});
   IWButton1->Caption = "Calculate!";
@@ -165,6 +173,8 @@ void TformMain::InitForm() {
   if (!std::filesystem::exists(std::filesystem::path(DataDir + "towns.nd"), ec)) DataDir.clear();
   Towns = std::make_unique<atlas::T_Towns>(DataDir);
   for (const auto& region : Towns->RegionNames) IWComboBox2->AddItem(region.Name);
+
+  if (IsBundledDemoModel(model_dir_ + kModelName)) IWRectangle2->Text = kDemoBannerText;
 }
 
 void TformMain::IWAppFormCreate(wp::TIWAppForm& /*sender*/) {
@@ -180,6 +190,7 @@ void TformMain::IWComboBox2Change(wp::TIWControl& /*sender*/) {
   if (region < 0) return;
   IWComboBox3->ClearItems();
   IWComboBox4->ClearItems();
+  town_zone_.reset();
   Towns->SelectRegion(region);
   for (const auto& country : Towns->Countries) IWComboBox3->AddItem(foundation::ShortenWithDots(country.Name, 18));
   IWComboBox3->SetItemIndex(-1);
@@ -190,6 +201,7 @@ void TformMain::IWComboBox3Change(wp::TIWControl& /*sender*/) {
   const int country = IndexWithin(*IWComboBox3, Towns->Countries.size());
   if (country < 0) return;
   IWComboBox4->ClearItems();
+  town_zone_.reset();
   Towns->SelectCountry(country);
   static const foundation::CharSet kAt{'@'};
   for (const std::string& line : Towns->TownLines) {
@@ -203,12 +215,15 @@ void TformMain::IWComboBox4Change(wp::TIWControl& /*sender*/) {
   if (!Towns || IWComboBox3->ItemIndex() < 0) return;
   const int town = IndexWithin(*IWComboBox4, Towns->TownLines.size());
   if (town < 0) return;
-  const std::string& line = Towns->TownLines[static_cast<std::size_t>(town)];
-  const std::int32_t year = ReadWholeNumber(IWEdit4->Text, kDefaultYear);
-  const std::int32_t month = IWComboBox1->ItemIndex() + 1;
-  const std::int32_t day = ReadWholeNumber(IWEdit2->Text, kDefaultDay);
-  const double t = foundation::DateToT(year, month, day, 12.0);
+  town_zone_.reset();
+  const TBirthDate date{ReadWholeNumber(IWEdit4->Text, kDefaultYear), IWComboBox1->ItemIndex() + 1,
+                        ReadWholeNumber(IWEdit2->Text, kDefaultDay)};
+  ShowTown(town, date, true);
+}
 
+void TformMain::ShowTown(int town, const TBirthDate& date, bool with_place) {
+  const std::string& line = Towns->TownLines[static_cast<std::size_t>(town)];
+  const double t = foundation::DateToT(date.Year, date.Month, date.Day, 12.0);
   std::string name;
   std::string marker;
   double latitude = 0.0;
@@ -216,25 +231,47 @@ void TformMain::IWComboBox4Change(wp::TIWControl& /*sender*/) {
   double zone = 0.0;
   atlas::TZoneKind kind = atlas::zkStandard;
   if (!Towns->FindTown(line, name, marker, t, latitude, longitude, zone, kind)) return;
-  ShowCoordinate(*IWEdit1, *IWComboBox12, latitude);
-  ShowCoordinate(*IWEdit6, *IWComboBox13, longitude);
-  // A zone rule that cannot be read leaves the typed zone, rather than scoring with the undefined value.
-  if (!foundation::IsUndefined(zone)) ShowCoordinate(*IWEdit7, *IWComboBox14, zone);
+  if (with_place) {
+    ShowCoordinate(*IWEdit1, *IWComboBox12, latitude);
+    ShowCoordinate(*IWEdit6, *IWComboBox13, longitude);
+  }
+  // An unreadable zone is shown as the undefined value, so that "Calculate!" asks for a zone.
+  ShowCoordinate(*IWEdit7, *IWComboBox14, zone);
+  town_zone_ = TTownZone{town, IWEdit7->Text, IWComboBox14->ItemIndex()};
+}
+
+bool TformMain::ZoneIsTheTowns() const {
+  return Towns && town_zone_ && IWComboBox3->ItemIndex() >= 0 &&
+         IndexWithin(*IWComboBox4, Towns->TownLines.size()) == town_zone_->Town && IWEdit7->Text == town_zone_->Text &&
+         IWComboBox14->ItemIndex() == town_zone_->SideIndex;
 }
 
 void TformMain::IWButton1Click(wp::TIWControl& /*sender*/) {
+  TProblems problems;
+  const std::optional<TBirthDate> date =
+      ReadBirthDate(IWEdit4->Text, IWComboBox1->ItemIndex(), IWEdit2->Text, problems);
+  // The town's zone follows the date entered since the town was chosen; a typed zone stays.
+  if (date && ZoneIsTheTowns()) ShowTown(town_zone_->Town, *date, false);
+  const std::optional<double> time = ReadBirthTime(IWEdit3->Text, IWComboBox8->Text() == "PM", problems);
+  const std::optional<double> latitude =
+      ReadPlaceField(TPlaceField::Latitude, IWEdit1->Text, IWComboBox12->ItemIndex(), problems);
+  const std::optional<double> longitude =
+      ReadPlaceField(TPlaceField::Longitude, IWEdit6->Text, IWComboBox13->ItemIndex(), problems);
+  const std::optional<double> zone =
+      ReadPlaceField(TPlaceField::Zone, IWEdit7->Text, IWComboBox14->ItemIndex(), problems);
+  if (!problems.empty()) throw foundation::Error(ProblemsMessage(problems));
+
   foundation::PersonRecord person;
-  person.Year = ReadWholeNumber(IWEdit4->Text, kDefaultYear);
-  person.Month = IWComboBox1->ItemIndex() + 1;
-  person.Day = ReadWholeNumber(IWEdit2->Text, kDefaultDay);
-  person.Time = ReadTimeText(IWEdit3->Text, IWComboBox8->Text() == "PM");
-  person.Latitude = ReadCoordinate(*IWEdit1, *IWComboBox12);
+  person.Year = date->Year;
+  person.Month = date->Month;
+  person.Day = date->Day;
+  person.Time = *time;
+  person.Latitude = *latitude;
   const foundation::Settings settings = RequestSettings(person.Latitude);
-  person.Longitude = ReadCoordinate(*IWEdit6, *IWComboBox13);
-  person.Zone = ReadCoordinate(*IWEdit7, *IWComboBox14);
+  person.Longitude = *longitude;
+  person.Zone = *zone;
   person.BirthExtra = 0.0;
   person.Place = foundation::ShortString<78>(IWComboBox4->Text());
-  CheckBirthData(person);
 
   foundation::PackedBirthRecord packed;
   foundation::PersonToPackedBirth(packed, person);

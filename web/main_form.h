@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "atlas/towns.h"
@@ -11,6 +12,7 @@
 #include "foundation/settings.h"
 #include "platform/webpack/app_form.h"
 #include "platform/webpack/controls.h"
+#include "web/form_fields.h"
 
 namespace natalfit::web {
 
@@ -96,6 +98,19 @@ class TformMain : public platform::webpack::TIWAppForm {
   platform::webpack::TIWLabel* IWLabel7;
 
  private:
+  // What choosing a town wrote into the zone controls, so that "Calculate!" tells it from a zone
+  // the visitor typed.
+  struct TTownZone {
+    int Town;
+    std::string Text;
+    int SideIndex;
+  };
+
+  // Fills the place from town line `town` at noon of the date (the zone alone unless with_place).
+  void ShowTown(int town, const TBirthDate& date, bool with_place);
+  bool ZoneIsTheTowns() const;
+
+  std::optional<TTownZone> town_zone_;
   std::string model_dir_;
   TLocalClock clock_;
   TNatalScorer scorer_;

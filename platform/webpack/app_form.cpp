@@ -21,6 +21,9 @@ constexpr const char* kStyle =
     "#nf-form{position:relative;margin:0}"
     ".c{position:absolute;box-sizing:border-box;margin:0;font-family:inherit}"
     "span.c,div.c{padding:0}"
+    // A thin frame and no inner margin, so that a box of the designed width shows a value of seven
+    // characters (40.4251) whole.
+    "input.c{padding:0 1px;border-width:1px}"
     "a.c{display:block}";
 
 }  // namespace
@@ -52,7 +55,7 @@ void TIWAppForm::FireNamedEvent(const TFormFields& fields) {
 std::string TIWAppForm::RenderPage(std::string_view title, std::string_view action_url,
                                    const std::vector<std::string>& alerts) const {
   std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>" + PageText(title) +
+      "<!DOCTYPE html>\n<html lang=\"" + EscapeHtml(Lang) + "\"><head><meta charset=\"utf-8\">\n<title>" + PageText(title) +
       "</title>\n<style>" + kStyle + "</style>\n<script>function " + std::string(kSubmitFunction) +
       "(n){var f=document.getElementById(\"nf-form\");f.elements[\"" + std::string(kEventField) +
       "\"].value=n;f.submit();}</script>\n</head><body>\n";

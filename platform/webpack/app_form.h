@@ -26,6 +26,7 @@ class TIWAppForm {
   int Width = 0;
   int Height = 0;
   std::string Title;  // the page title; the application's name when empty
+  std::string Lang = "en";  // the page's language (the html element's lang attribute)
   // Run by the application after the form is made and before it is destroyed.
   TFormEvent OnCreate;
   TFormEvent OnDestroy;

@@ -15,6 +15,11 @@ std::string SubmitScript(const std::string& control) {
   return EscapeHtml(std::string(kSubmitFunction) + "(" + JsStringLiteral(control) + ");return false;");
 }
 
+// The aria-label attribute with a leading blank, or "" when the control has no accessible name.
+std::string AriaLabel(const std::string& name) {
+  return name.empty() ? std::string() : " aria-label=\"" + PageText(name) + "\"";
+}
+
 }  // namespace
 
 std::string CssColor(TColor color) {
@@ -51,7 +56,7 @@ std::string TIWControl::BaseStyle(bool with_width) const {
 
 void TIWEdit::Render(std::string& out) const {
   out += "<input type=\"text\" class=\"c\" name=\"" + EscapeHtml(Name()) + "\" value=\"" +
-         PageText(Text) + "\" maxlength=\"" + std::to_string(kMaxLength) + "\" style=\"" +
+         PageText(Text) + "\"" + AriaLabel(AccessibleName) + " maxlength=\"" + std::to_string(kMaxLength) + "\" style=\"" +
          BaseStyle(true) + "\">\n";
 }
 
@@ -79,7 +84,8 @@ void TIWComboBox::SetItemIndex(int index) {
 std::string TIWComboBox::Text() const { return item_index_ >= 0 ? items_[item_index_] : std::string(); }
 
 void TIWComboBox::Render(std::string& out) const {
-  out += "<select class=\"c\" name=\"" + EscapeHtml(Name()) + "\" style=\"" + BaseStyle(true) + "\"";
+  out += "<select class=\"c\" name=\"" + EscapeHtml(Name()) + "\"" + AriaLabel(AccessibleName) + " style=\"" +
+         BaseStyle(true) + "\"";
   if (!Editable) out += " disabled";
   if (OnChange) out += " onchange=\"" + SubmitScript(Name()) + "\"";
   out += ">\n";

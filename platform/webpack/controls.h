@@ -53,6 +53,9 @@ class TIWControl {
   int Height = 0;
   TIWFont Font;
   int Tag = 0;
+  // The name a screen reader gives an input control (its aria-label), taken from the caption
+  // beside it; empty for none.
+  std::string AccessibleName;
 
   // Appends the control's HTML.
   virtual void Render(std::string& out) const = 0;

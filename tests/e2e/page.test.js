@@ -4,17 +4,11 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
-
-const required = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set`);
-  return value;
-};
+const { required, startHost } = require('./host.js');
 
 const HOST = required('NATALFIT_HOST_PROGRAM');
 const EXTENSION = required('NATALFIT_EXTENSION');
@@ -36,41 +30,17 @@ function onPath(program) {
 }
 
 let host;
-let hostLog = '';
 let baseUrl;
 let context;
 let workDir;
-
-// Starts the host on a free port and resolves with the address it prints.
-function startHost(programDir) {
-  return new Promise((resolve, reject) => {
-    host = spawn(HOST, ['--bind', '127.0.0.1', '--port', '0', '--threads', '4', '--extension', EXTENSION], {
-      env: { ...process.env, NATALFIT_DATA_DIR: DATA_DIR, NATALFIT_PROGRAM_DIR: programDir },
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`the host did not start:\n${out}${hostLog}`)), 30000);
-    host.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/at (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-    host.stderr.on('data', (chunk) => { hostLog += chunk; });
-    host.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the host exited with ${code}:\n${out}${hostLog}`));
-    });
-  });
-}
 
 before(async () => {
   workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'natalfit-e2e-'));
   const programDir = path.join(workDir, 'program');
   fs.mkdirSync(programDir);
-  baseUrl = await startHost(programDir);
+  ({ host, url: baseUrl } = await startHost(HOST,
+    ['--bind', '127.0.0.1', '--port', '0', '--threads', '4', '--extension', EXTENSION],
+    { NATALFIT_DATA_DIR: DATA_DIR, NATALFIT_PROGRAM_DIR: programDir }));
 
   const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -106,6 +76,140 @@ async function choose(page, name, matcher) {
 const selectedLabel = (page, name) =>
   page.locator(`select[name="${name}"]`).evaluate((s) => s.options[s.selectedIndex].text);
 const editValue = (page, name) => page.locator(`input[name="${name}"]`).inputValue();
+
+// A fresh page of its own, 800 pixels wide, that records the alerts it shows.
+async function openPage() {
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 800, height: 700 });
+  const alerts = [];
+  page.on('dialog', async (dialog) => {
+    alerts.push(dialog.message());
+    await dialog.dismiss();
+  });
+  await page.goto(baseUrl);
+  return { page, alerts };
+}
+
+async function typeDate(page, year, month, day) {
+  await page.locator('input[name="IWEdit4"]').fill(year);
+  await page.locator('select[name="IWComboBox1"]').selectOption({ label: month });
+  await page.locator('input[name="IWEdit2"]').fill(day);
+}
+
+async function chooseTown(page, region, country, town) {
+  await choose(page, 'IWComboBox2', (l) => l === region);
+  await choose(page, 'IWComboBox3', (l) => l.startsWith(country));
+  await choose(page, 'IWComboBox4', (l) => l.startsWith(town));
+}
+
+const calculate = (page) =>
+  Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Calculate!' }).click()]);
+
+const zoneShown = async (page) => `${await editValue(page, 'IWEdit7')} ${await selectedLabel(page, 'IWComboBox14')}`;
+
+test('at 800 pixels no caption or result overlaps a control and no filled value is cut', async () => {
+  const { page, alerts } = await openPage();
+  await typeDate(page, '1991', 'Jul', '15');
+  await page.locator('input[name="IWEdit3"]').fill('9:30');
+  await page.locator('select[name="IWComboBox8"]').selectOption({ label: 'PM' });
+  await chooseTown(page, 'America', 'United States', 'New York');
+  await calculate(page);
+  assert.deepEqual(alerts, []);
+  await page.screenshot({ path: path.join(ARTIFACTS, 'natalfit-page-800.png'), fullPage: true });
+
+  const layout = await page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+    };
+    // The box of a caption is that of its text, wherever the text runs.
+    const textBox = (e) => {
+      const range = document.createRange();
+      range.selectNodeContents(e);
+      return box(range);
+    };
+    const name = (e) => e.getAttribute('name') || e.textContent.trim().slice(0, 30);
+    const controls = [...document.querySelectorAll('input.c, select.c, button.c')].map((e) => ({ name: name(e), ...box(e) }));
+    const captions = [...document.querySelectorAll('span.c, div.c, a.c')].map((e) => ({ name: name(e), ...textBox(e), outer: box(e) }));
+    const inputs = [...document.querySelectorAll('input.c')].map((e) => ({
+      name: e.name, value: e.value, scrollWidth: e.scrollWidth, clientWidth: e.clientWidth,
+    }));
+    return { controls, captions, inputs, pageWidth: document.documentElement.scrollWidth };
+  });
+
+  const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  for (const caption of layout.captions) {
+    for (const control of layout.controls) {
+      assert.ok(!overlap(caption, control), `"${caption.name}" overlaps ${control.name}: ${JSON.stringify([caption, control])}`);
+    }
+    // Its text stays inside its own box (the banner and the headings have a fixed size).
+    assert.ok(caption.right <= caption.outer.right + 0.5 && caption.bottom <= caption.outer.bottom + 0.5,
+      `the text of "${caption.name}" runs out of its box: ${JSON.stringify(caption)}`);
+    for (const other of layout.captions) {
+      if (other !== caption) assert.ok(!overlap(caption, other), `"${caption.name}" overlaps "${other.name}"`);
+    }
+  }
+  for (const input of layout.inputs) {
+    assert.ok(input.value !== '', `${input.name} is empty`);
+    assert.ok(input.scrollWidth <= input.clientWidth,
+      `${input.name} cuts its value "${input.value}" (${input.scrollWidth} px in ${input.clientWidth} px)`);
+  }
+  assert.ok(layout.pageWidth <= 800, `the page is ${layout.pageWidth} px wide`);
+  await page.close();
+});
+
+test('a town chosen on the day its zone changes fills the zone in force at noon', async () => {
+  const { page, alerts } = await openPage();
+  // Summer time began in Berlin at 2:00 on 6 April 1980: at noon the zone is 2 E.
+  await typeDate(page, '1980', 'Apr', '6');
+  await chooseTown(page, 'Europe', 'Germany', 'Berlin');
+  assert.equal(await zoneShown(page), '2.0000 E');
+  assert.deepEqual(alerts, []);
+  await page.close();
+});
+
+test('a date typed after the town is scored with the zone in force on that date', async () => {
+  const { page, alerts } = await openPage();
+  await typeDate(page, '1980', 'Jan', '15');
+  await chooseTown(page, 'Europe', 'Germany', 'Berlin');
+  assert.equal(await zoneShown(page), '1.0000 E');
+  // Berlin kept double summer time (3 E) in June 1947.
+  await typeDate(page, '1947', 'June', '1');
+  await calculate(page);
+  assert.deepEqual(alerts, []);
+  assert.equal(await zoneShown(page), '3.0000 E');
+  assert.match(await page.getByText('Fitness (0-100 scale)=').textContent(), /^Fitness \(0-100 scale\)=/);
+  await page.close();
+});
+
+test('a bad input gets one alert naming the field, and no score', async () => {
+  const { page, alerts } = await openPage();
+  await typeDate(page, '2023', 'Feb', '31');
+  await calculate(page);
+  assert.deepEqual(alerts, ['Day: type a whole day from 1 to 28 (Feb 2023 has 28 days).']);
+  assert.equal(await page.getByText('Fitness (0-100 scale)=').count(), 0);
+  await page.close();
+});
+
+test('the page has a language, and every control the name of its caption', async () => {
+  const { page } = await openPage();
+  assert.equal(await page.locator('html').getAttribute('lang'), 'en');
+  const names = {
+    textbox: ['Year', 'Day', 'Time (HH:MM)', 'Latitude (deg.min)', 'Longitude (deg.min)', 'Time Zone'],
+    combobox: ['Month', 'AM or PM', 'Region', 'Country', 'Town', 'Latitude N or S', 'Longitude E or W',
+      'Time Zone E or W'],
+    button: ['Calculate!'],
+  };
+  for (const [role, list] of Object.entries(names)) {
+    for (const name of list) {
+      assert.equal(await page.getByRole(role, { name, exact: true }).count(), 1, `${role} "${name}"`);
+    }
+    assert.equal(await page.getByRole(role).count(), list.length, `every ${role} has its name`);
+  }
+  // The bundled model is served: the banner says what its scores are worth.
+  assert.ok(await page.getByText('Demonstration model: its scores mean nothing').isVisible());
+  await page.close();
+});
 
 test('a visitor picks a town, presses "Calculate!" and reads the fitness line', async () => {
   const page = context.pages()[0] || (await context.newPage());

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <stdexcept>
@@ -114,6 +117,26 @@ Select SelectOf(const std::string& page, const std::string& name) {
     if (value >= 0) s.options.push_back((*it)[3].str());
   }
   return s;
+}
+
+// The alerts of a page, their \uXXXX escapes of ASCII characters undone.
+std::vector<std::string> AlertsOf(const std::string& page) {
+  std::vector<std::string> alerts;
+  static const std::regex alert("<script>alert\\(\"([^\"]*)\"\\);</script>");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), alert); it != std::sregex_iterator(); ++it) {
+    const std::string escaped = (*it)[1].str();
+    std::string text;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+      if (escaped.compare(i, 2, "\\u") == 0 && i + 6 <= escaped.size()) {
+        text += static_cast<char>(std::stoi(escaped.substr(i + 2, 4), nullptr, 16));
+        i += 5;
+      } else {
+        text += escaped[i];
+      }
+    }
+    alerts.push_back(text);
+  }
+  return alerts;
 }
 
 std::string ActionOf(const std::string& page) {
@@ -240,14 +263,88 @@ TEST_F(FormFixture, AtlasChoiceFillsThePlaceWithTheZoneAtNoonOfTheDate) {
   EXPECT_EQ(ControlValue(page_, "IWEdit1"), "33.5200");
 }
 
-TEST_F(FormFixture, TownWithoutReadableZoneKeepsTheTypedZone) {
+TEST_F(FormFixture, TownWithoutReadableZoneShowsTheUndefinedZoneAndCalculateAsksForOne) {
   Post({{"IWEdit7", "2.30"}, {"IWComboBox14", "0"}}, "");
   ChooseTown(0, 0, 2);
   EXPECT_EQ(ControlValue(page_, "IWEdit1"), "80.3000");
   EXPECT_EQ(ControlValue(page_, "IWEdit6"), "10.0000");
   EXPECT_EQ(SelectOf(page_, "IWComboBox13").selected, 0);
-  EXPECT_EQ(ControlValue(page_, "IWEdit7"), "2.30");
+  EXPECT_EQ(ControlValue(page_, "IWEdit7"), "10000000000.0000");
   EXPECT_EQ(SelectOf(page_, "IWComboBox14").selected, 0);
+
+  Post({}, "IWButton1");
+  const std::vector<std::string> alerts = AlertsOf(page_);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].rfind("Time Zone: the atlas gives no zone for this town", 0), 0u) << alerts[0];
+  EXPECT_TRUE(scoring_.calls.empty());
+
+  // A zone typed over it is scored.
+  Post({{"IWEdit7", "1"}, {"IWComboBox14", "0"}}, "IWButton1");
+  EXPECT_TRUE(AlertsOf(page_).empty());
+  ASSERT_EQ(scoring_.calls.size(), 1u);
+  EXPECT_NEAR(double{scoring_.calls[0].person.Zone}, 1.0, 1e-12);
+}
+
+TEST_F(FormFixture, TheTownsZoneFollowsADateEnteredAfterIt) {
+  // Chosen with the form's own date (December 2026: standard time), then a summer date typed.
+  ChooseTown(0, 0, 0);
+  EXPECT_EQ(ControlValue(page_, "IWEdit7"), "5.0000");
+  Post({{"IWEdit4", "1991"}, {"IWComboBox1", "6"}, {"IWEdit2", "4"}}, "IWButton1");
+  EXPECT_EQ(ControlValue(page_, "IWEdit7"), "4.0000");
+  EXPECT_EQ(SelectOf(page_, "IWComboBox14").selected, 1);
+  ASSERT_EQ(scoring_.calls.size(), 1u);
+  EXPECT_NEAR(double{scoring_.calls[0].person.Zone}, -4.0, 1e-12);
+
+  // Back to winter: the zone the town filled in is still the town's.
+  Post({{"IWComboBox1", "0"}}, "IWButton1");
+  EXPECT_EQ(ControlValue(page_, "IWEdit7"), "5.0000");
+  ASSERT_EQ(scoring_.calls.size(), 2u);
+  EXPECT_NEAR(double{scoring_.calls[1].person.Zone}, -5.0, 1e-12);
+
+  // The change day itself: summer time from noon of 1991-04-07, so the 7th is still standard time.
+  Post({{"IWComboBox1", "3"}, {"IWEdit2", "7"}}, "IWButton1");
+  EXPECT_EQ(ControlValue(page_, "IWEdit7"), "5.0000");
+  Post({{"IWEdit2", "8"}}, "IWButton1");
+  EXPECT_EQ(ControlValue(page_, "IWEdit7"), "4.0000");
+}
+
+TEST_F(FormFixture, AZoneTheVisitorTypedIsKept) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> typed;
+    const char* text;
+    int side;
+    double zone;
+  } cases[] = {
+      {{{"IWEdit7", "3"}}, "3", 1, -3.0},
+      {{{"IWEdit7", "5.00"}}, "5.00", 1, -5.0},
+      {{{"IWComboBox14", "0"}}, "5.0000", 0, 5.0},  // only the side changed
+  };
+  for (const auto& c : cases) {
+    scoring_.calls.clear();
+    Post({{"IWEdit4", "2026"}, {"IWComboBox1", "11"}, {"IWEdit2", "27"}}, "");
+    ChooseTown(0, 0, 0);
+    ASSERT_EQ(ControlValue(page_, "IWEdit7"), "5.0000");
+    auto fields = c.typed;
+    fields.push_back({"IWEdit4", "1991"});
+    fields.push_back({"IWComboBox1", "6"});
+    Post(fields, "IWButton1");
+    EXPECT_EQ(ControlValue(page_, "IWEdit7"), c.text);
+    EXPECT_EQ(SelectOf(page_, "IWComboBox14").selected, c.side);
+    ASSERT_EQ(scoring_.calls.size(), 1u) << c.text;
+    EXPECT_NEAR(double{scoring_.calls[0].person.Zone}, c.zone, 1e-12) << c.text;
+  }
+
+  // A town change posted without its event is not the town that filled the zone.
+  Post({{"IWEdit4", "2026"}, {"IWComboBox1", "11"}}, "");
+  ChooseTown(0, 0, 0);
+  Post({{"IWComboBox4", "3"}, {"IWEdit4", "1991"}, {"IWComboBox1", "6"}}, "IWButton1");
+  EXPECT_EQ(ControlValue(page_, "IWEdit7"), "5.0000");
+  // Nor is any zone once the country's lists were chosen again.
+  Post({{"IWEdit4", "2026"}, {"IWComboBox1", "11"}}, "");
+  ChooseTown(0, 0, 0);
+  Post({{"IWComboBox2", "0"}}, "IWComboBox2");
+  Post({{"IWEdit4", "1991"}, {"IWComboBox1", "6"}}, "IWButton1");
+  EXPECT_EQ(ControlValue(page_, "IWEdit7"), "5.0000");
 }
 
 TEST_F(FormFixture, TownNamesAreConvertedAndEscaped) {
@@ -297,22 +394,91 @@ TEST_F(FormFixture, CalculateReadsTheFieldsAndShowsTheFitness) {
   EXPECT_EQ(call.settings.TopocentricCorrection, 0);
 }
 
-TEST_F(FormFixture, CalculateWithUnparsableFieldsUsesTheDefaults) {
-  scoring_.value = -10.0;
-  Post({{"IWEdit4", "year"}, {"IWEdit2", "day"}, {"IWEdit3", "noon"}, {"IWComboBox8", "0"},
-        {"IWEdit1", "67.01"}, {"IWComboBox12", "1"}, {"IWEdit6", "?"}, {"IWEdit7", ""}},
+TEST_F(FormFixture, CalculateWithABadFieldAlertsOnceAndScoresNothing) {
+  Post({}, "IWButton1");
+  ASSERT_NE(page_.find("Fitness (0-100 scale)=50.00%"), std::string::npos);
+  scoring_.calls.clear();
+
+  const struct {
+    const char* control;
+    const char* text;
+    const char* field;
+  } cases[] = {
+      {"IWEdit4", "", "Year"},           {"IWEdit4", "19x5", "Year"},      {"IWEdit4", "99999999999", "Year"},
+      {"IWEdit4", "0", "Year"},          {"IWEdit4", "70000", "Year"},     {"IWComboBox1", "-1", "Month"},
+      {"IWEdit2", "", "Day"},            {"IWEdit2", "31", "Day"},         {"IWEdit2", "29", "Day"},
+      {"IWEdit3", "", "Time (HH:MM)"},   {"IWEdit3", "25:00", "Time (HH:MM)"}, {"IWEdit3", "13:00", "Time (HH:MM)"},
+      {"IWEdit3", "9:60", "Time (HH:MM)"}, {"IWEdit3", "9:30:15", "Time (HH:MM)"}, {"IWEdit3", "noon", "Time (HH:MM)"},
+      {"IWEdit3", "1e15", "Time (HH:MM)"}, {"IWEdit1", "", "Latitude"},    {"IWEdit1", "91", "Latitude"},
+      {"IWEdit1", "north", "Latitude"},  {"IWEdit6", "180.30", "Longitude"}, {"IWEdit6", "?", "Longitude"},
+      {"IWEdit7", "", "Time Zone"},      {"IWEdit7", "16", "Time Zone"},   {"IWEdit7", "5.75", "Time Zone"},
+  };
+  for (const auto& c : cases) {
+    // 2023-02 has 28 days: the day is the only bad field unless the case changes another.
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"IWEdit4", "2023"},  {"IWComboBox1", "1"}, {"IWEdit2", "28"}, {"IWEdit3", "9:30"},
+        {"IWEdit1", "40.43"}, {"IWEdit6", "74.00"}, {"IWEdit7", "5"}};
+    bool found = false;
+    for (auto& f : fields) {
+      if (f.first == c.control) {
+        f.second = c.text;
+        found = true;
+      }
+    }
+    if (!found) fields.push_back({c.control, c.text});
+    Post(fields, "IWButton1");
+    const std::string what = std::string(c.control) + "=\"" + c.text + "\"";
+    const std::vector<std::string> alerts = AlertsOf(page_);
+    ASSERT_EQ(alerts.size(), 1u) << what;
+    EXPECT_EQ(alerts[0].rfind(std::string(c.field) + ": ", 0), 0u) << what << ": " << alerts[0];
+    EXPECT_EQ(alerts[0].find('\n'), std::string::npos) << what << ": " << alerts[0];
+    EXPECT_EQ(alerts[0].find("model"), std::string::npos) << what << ": " << alerts[0];
+    EXPECT_TRUE(scoring_.calls.empty()) << what;
+    EXPECT_NE(page_.find("Fitness (0-100 scale)=50.00%"), std::string::npos) << what;
+  }
+
+  // "9:5" keeps its packed reading: 9 h 50 min.
+  Post({{"IWEdit4", "2023"}, {"IWComboBox1", "1"}, {"IWEdit2", "28"}, {"IWEdit3", "9:5"}, {"IWComboBox8", "1"},
+        {"IWEdit1", "40.43"}, {"IWEdit6", "74.00"}, {"IWEdit7", "5"}},
        "IWButton1");
-  EXPECT_NE(page_.find(">Fitness (0-100 scale)= 0.00%</span>"), std::string::npos);
+  EXPECT_TRUE(AlertsOf(page_).empty());
   ASSERT_EQ(scoring_.calls.size(), 1u);
-  const foundation::PersonRecord& p = scoring_.calls[0].person;
-  EXPECT_EQ(std::int32_t{p.Year}, 2006);
-  EXPECT_EQ(std::int32_t{p.Day}, 1);
-  EXPECT_EQ(double{p.Time}, 0.0);  // 12.0 on the 12-hour clock, AM
-  EXPECT_NEAR(double{p.Latitude}, -67.01, 1e-12);
-  EXPECT_EQ(double{p.Longitude}, 0.0);
-  EXPECT_EQ(double{p.Zone}, 0.0);
-  EXPECT_TRUE(p.Place.Empty());
-  EXPECT_EQ(scoring_.calls[0].settings.HouseSystem, foundation::hsEqualAsc);
+  EXPECT_NEAR(double{scoring_.calls[0].person.Time}, 21.5, 1e-12);
+}
+
+TEST_F(FormFixture, AnEmptyFormGetsOneAlertListingEveryField) {
+  Post({{"IWEdit4", ""}, {"IWEdit2", ""}, {"IWEdit3", ""}, {"IWEdit1", ""}, {"IWEdit6", ""}, {"IWEdit7", ""}},
+       "IWButton1");
+  const std::vector<std::string> alerts = AlertsOf(page_);
+  ASSERT_EQ(alerts.size(), 1u);
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (start < alerts[0].size()) {
+    const std::size_t end = std::min(alerts[0].find('\n', start), alerts[0].size());
+    fields.push_back(alerts[0].substr(start, alerts[0].find(':', start) - start));
+    start = end + 1;
+  }
+  EXPECT_EQ(fields, (std::vector<std::string>{"Year", "Day", "Time (HH", "Latitude", "Longitude", "Time Zone"}));
+  EXPECT_TRUE(scoring_.calls.empty());
+  EXPECT_NE(page_.find(">...</span>"), std::string::npos);
+}
+
+TEST_F(FormFixture, ThePageHasALanguageAndEveryControlAnAccessibleName) {
+  EXPECT_NE(page_.find("<html lang=\"en\">"), std::string::npos);
+  static const std::regex control("<(input type=\"text\"|select) [^>]*>");
+  int controls = 0;
+  for (auto it = std::sregex_iterator(page_.begin(), page_.end(), control); it != std::sregex_iterator(); ++it) {
+    ++controls;
+    EXPECT_NE(it->str().find(" aria-label=\""), std::string::npos) << it->str();
+  }
+  EXPECT_EQ(controls, 14);
+  for (const char* name : {"aria-label=\"Year\"", "aria-label=\"Month\"", "aria-label=\"Day\"",
+                           "aria-label=\"Time (HH:MM)\"", "aria-label=\"Town\"", "aria-label=\"Time Zone\""}) {
+    EXPECT_NE(page_.find(name), std::string::npos) << name;
+  }
+  // The fixture's directory holds no model: the banner is the service's own.
+  EXPECT_NE(page_.find(">natalfit: the fitness of your natal chart</div>"), std::string::npos);
+  EXPECT_EQ(page_.find("Demonstration model"), std::string::npos);
 }
 
 TEST_F(FormFixture, CalculateFailuresShowAnAlertAndKeepTheLine) {
@@ -363,6 +529,44 @@ TEST(FormCreation, MissingModelShowsAnAlert) {
   EXPECT_NE(result.find("<script>alert(\"The model could not be run.\");</script>"), std::string::npos);
   EXPECT_NE(result.find(">...</span>"), std::string::npos);
   EXPECT_EQ(result.find(dir.path().string()), std::string::npos);
+}
+
+// The banner of a new form whose data directory holds the given model files.
+std::string BannerWith(const std::function<void(const std::filesystem::path&)>& put_model) {
+  TempDir dir;
+  WriteFixtureAtlas(dir.path());
+  put_model(dir.path());
+  TFormEnvironment env;
+  env.DataDir = dir.path().string() + "/";
+  env.Scorer = [](const std::string&, const foundation::PackedBirthRecord&, const foundation::Settings&) { return 0.0; };
+  TformMain form(env);
+  form.OnCreate(form);
+  return form.IWRectangle2->Text;
+}
+
+TEST(FormCreation, TheBannerSaysWhenTheBundledDemonstrationModelIsServed) {
+  const char* source = std::getenv("NATALFIT_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "NATALFIT_SOURCE_DIR names the source tree";
+  const std::filesystem::path data = std::filesystem::path(source) / "data";
+  const auto copy_demo = [&](const std::filesystem::path& to) {
+    for (const char* ext : {".NN1", ".NN2"}) {
+      std::filesystem::copy_file(data / (std::string(kModelName) + ext), to / (std::string(kModelName) + ext));
+    }
+  };
+  EXPECT_EQ(BannerWith(copy_demo), "Demonstration model: its scores mean nothing")
+      << "web/demo_model.cpp holds the size and hash of the bundled model files: update them when data/ changes";
+
+  // An operator's own model: here the demo's event model with one more line.
+  EXPECT_EQ(BannerWith([&](const std::filesystem::path& to) {
+              copy_demo(to);
+              std::ofstream(to / (std::string(kModelName) + ".NN2"), std::ios::app) << "; trained\n";
+            }),
+            "natalfit: the fitness of your natal chart");
+  // Only one of the two files.
+  EXPECT_EQ(BannerWith([&](const std::filesystem::path& to) {
+              std::filesystem::copy_file(data / (std::string(kModelName) + ".NN1"), to / (std::string(kModelName) + ".NN1"));
+            }),
+            "natalfit: the fitness of your natal chart");
 }
 
 TEST(FormCreation, MissingAtlasFailsTheSession) {
