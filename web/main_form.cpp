@@ -142,7 +142,8 @@ TformMain::TformMain(TFormEnvironment environment)
   IWEdit1 = Edit(*this, "IWEdit1", "Latitude (deg.min)", "40.43", 10, 230, 55, 21);
   IWComboBox12 = Combo(*this, "IWComboBox12", "Latitude N or S", kNorthSouth, 0, 76, 230, 41, 21);
   IWLabel6 = Label(*this, "IWLabel6", "deg.min", 120, 232, 52, 16);
-  IWEdit6 = Edit(*this, "IWEdit6", "Longitude (deg.min)", "74.00", 195, 230, 55, 21);
+  // Wider than designed by 7 px, up to the side box, so a three-digit longitude ("151.1226") shows whole.
+  IWEdit6 = Edit(*this, "IWEdit6", "Longitude (deg.min)", "74.00", 195, 230, 62, 21);
   IWComboBox13 = Combo(*this, "IWComboBox13", "Longitude E or W", kEastWest, 1, 261, 230, 42, 21);
   IWLabel1 = Label(*this, "IWLabel1", "Time Zone", 321, 233, 71, 16);
   IWEdit7 = Edit(*this, "IWEdit7", "Time Zone", "5", 395, 230, 52, 21);

@@ -107,15 +107,17 @@ const calculate = (page) =>
 
 const zoneShown = async (page) => `${await editValue(page, 'IWEdit7')} ${await selectedLabel(page, 'IWComboBox14')}`;
 
-test('at 800 pixels no caption or result overlaps a control and no filled value is cut', async () => {
+// New York fills a two-digit longitude, Sydney a three-digit one (the widest value a town writes).
+for (const [region, country, town] of [['America', 'United States', 'New York'], ['Australia', 'Australia', 'Sydney']]) {
+test(`at 800 pixels no caption or result overlaps a control and no filled value is cut (${town})`, async () => {
   const { page, alerts } = await openPage();
   await typeDate(page, '1991', 'Jul', '15');
   await page.locator('input[name="IWEdit3"]').fill('9:30');
   await page.locator('select[name="IWComboBox8"]').selectOption({ label: 'PM' });
-  await chooseTown(page, 'America', 'United States', 'New York');
+  await chooseTown(page, region, country, town);
   await calculate(page);
   assert.deepEqual(alerts, []);
-  await page.screenshot({ path: path.join(ARTIFACTS, 'natalfit-page-800.png'), fullPage: true });
+  await page.screenshot({ path: path.join(ARTIFACTS, `natalfit-page-800-${town.replace(/ /g, '-')}.png`), fullPage: true });
 
   const layout = await page.evaluate(() => {
     const box = (e) => {
@@ -157,6 +159,7 @@ test('at 800 pixels no caption or result overlaps a control and no filled value 
   assert.ok(layout.pageWidth <= 800, `the page is ${layout.pageWidth} px wide`);
   await page.close();
 });
+}
 
 test('a town chosen on the day its zone changes fills the zone in force at noon', async () => {
   const { page, alerts } = await openPage();
