@@ -91,7 +91,77 @@ bool VisibleAtPlace(double new_moon_t, double latitude, double longitude, const 
   return false;
 }
 
+// The least separation, in Sun radii, beyond which a disc of the Sun's radius covers less than percent of
+// the Sun by ObscuredPercent: found by bisection on that function (decreasing up to two radii, negative
+// beyond) and widened by a millionth, far more than its rounding can move it.
+double NoCoverRatio(std::uint8_t percent) {
+  static const std::array<double, 256> ratios = [] {
+    std::array<double, 256> out{};
+    for (std::size_t p = 0; p < out.size(); ++p) {
+      const double want = static_cast<double>(p);
+      if (ObscuredPercent(1.0, 0.0) < want) continue;  // never covered: 0
+      double lo = 0.0, hi = 2.0;
+      if (ObscuredPercent(1.0, hi) >= want) {
+        out[p] = 2.0 * (1.0 + 1e-6);
+        continue;
+      }
+      for (int i = 0; i < 200 && lo < hi; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi) break;
+        (ObscuredPercent(1.0, mid) >= want ? lo : hi) = mid;
+      }
+      out[p] = hi * (1.0 + 1e-6);
+    }
+    return out;
+  }();
+  return ratios[percent];
+}
+
+// Which points of a column of the anywhere grid cannot decide the test: those whose separation from the
+// Sun lies surely between what could count as covered and the grid's separation limit. A point's true
+// angle from the Sun, taken from its direction vector without any arcus function of the exact test,
+// differs from the test's separation (a cosine product of the longitude and latitude differences) by
+// far less than kMargin while the Sun's latitude stays below kSunLatLimit. From one such point, the
+// next points of the column lie within the bound of the place vector's step times the parallax.
+class UndecidingPoints {
+ public:
+  UndecidingPoints(const Luminaries& l, double sun_radius, double moon_radius, double sin_parallax, double row_step_rad,
+                   const Settings& settings)
+      : lo_(std::min(sun_radius + moon_radius, sun_radius * NoCoverRatio(settings.EclipseMinPercent)) + kMargin),
+        hi_(kGridSeparationLimit - kMargin),
+        sun_{CosDeg(l.SunLat) * CosDeg(l.SunLon), CosDeg(l.SunLat) * SinDeg(l.SunLon), SinDeg(l.SunLat)},
+        // |a - b| / |a| bounds the sine of the angle between a and b; |direction| >= 1 - sin_parallax.
+        step_(1.01 * sin_parallax * row_step_rad / (1.0 - sin_parallax)),
+        usable_(std::fabs(l.SunLat) < kSunLatLimit && sin_parallax > 0.0 && sin_parallax < 0.1 &&
+                std::isfinite(step_) && step_ > 0.0) {}
+
+  // How many points from this one on (this one first) cannot decide the test; 0 when this one may.
+  int Count(const TopocentricPlaces::Vector& m, int left) const {
+    if (!usable_) return 0;
+    const double dot = m.X * sun_.X + m.Y * sun_.Y + m.Z * sun_.Z;
+    const double cx = m.Y * sun_.Z - m.Z * sun_.Y;
+    const double cy = m.Z * sun_.X - m.X * sun_.Z;
+    const double cz = m.X * sun_.Y - m.Y * sun_.X;
+    const double angle = std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) * kRadToDeg;
+    if (!(angle >= lo_ && angle <= hi_)) return 0;
+    const double room = std::min(angle - lo_, hi_ - angle) * kDegToRad;
+    // sin(room) >= room - room^3 / 6.
+    const double more = std::floor((room - room * room * room / 6.0) / step_);
+    return 1 + static_cast<int>(std::min(more, static_cast<double>(left)));
+  }
+
+ private:
+  static constexpr double kMargin = 1e-3;  // degrees
+  static constexpr double kSunLatLimit = 1e-3;
+  double lo_, hi_;
+  TopocentricPlaces::Vector sun_;
+  double step_;
+  bool usable_;
+};
+
 // With no horizon test, each east-longitude point also stands for its reflection on the far side.
+// Points that surely cannot decide are passed over; the first that may is tested in full, in the grid's
+// order, so the first hit still decides.
 bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
   const int a = FineGrids(settings) ? 120 : 60;
   const int b = FineGrids(settings) ? 140 : 70;
@@ -99,15 +169,24 @@ bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
   const double sun_radius = SunRadius(l.SunDist);
   const double moon_radius = MoonRadius(l.MoonDist);
   const TopocentricPlaces places(l.MoonLon, l.MoonLat, new_moon_t, l.MoonDist);
+  const UndecidingPoints passed(l, sun_radius, moon_radius, places.SinParallax(), std::numbers::pi / (b + 1),
+                                settings);
   std::array<TopocentricPlaces::Row, 141> rows{};
   for (int j = 0; j <= b; ++j) rows[static_cast<std::size_t>(j)] = TopocentricPlaces::RowAt(-90.0 + 180.0 * j / (b + 1));
   for (int i = 0; i <= a; ++i) {
     const TopocentricPlaces::Column column = places.ColumnAt(180.0 * i / (a + 1));
-    for (int j = 0; j <= b; ++j) {
-      const EclipticPoint moon = places.At(rows[static_cast<std::size_t>(j)], column);
+    for (int j = 0; j <= b;) {
+      const TopocentricPlaces::Row& row = rows[static_cast<std::size_t>(j)];
+      const int n = passed.Count(places.Direction(row, column), b - j);
+      if (n > 0) {
+        j += n;
+        continue;
+      }
+      const EclipticPoint moon = places.At(row, column);
       const double sep = Separation(moon.Lon, moon.Lat, l.SunLon, l.SunLat);
       if (!(sep <= kGridSeparationLimit)) return false;
       if (Covers(sun_radius, moon_radius, sep, settings)) return true;
+      ++j;
     }
   }
   return false;
@@ -117,7 +196,7 @@ bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
 
 // Each expression keeps the order of operations of TopocentricEcliptic, so the values agree to the bit.
 TopocentricPlaces::TopocentricPlaces(double lon, double lat, double T, double dist)
-    : T_(T),
+    : clock_(T),
       sp_(SinDeg(foundation::CheckedDiv(0.00244277, dist))),
       cos_lon_cos_lat_(CosDeg(lon) * CosDeg(lat)),
       cos_lat_sin_lon_(CosDeg(lat) * SinDeg(lon)),
@@ -126,19 +205,23 @@ TopocentricPlaces::TopocentricPlaces(double lon, double lat, double T, double di
       cos_eps_(CosDeg(Obliquity(T))) {}
 
 TopocentricPlaces::Column TopocentricPlaces::ColumnAt(double geo_lon) const {
-  const double theta = 15.0 * SiderealTime(T_, geo_lon);
+  const double theta = 15.0 * clock_.At(geo_lon);
   return {SinDeg(theta), CosDeg(theta)};
 }
 
 TopocentricPlaces::Row TopocentricPlaces::RowAt(double geo_lat) { return {SinDeg(geo_lat), CosDeg(geo_lat)}; }
 
+TopocentricPlaces::Vector TopocentricPlaces::Direction(const Row& row, const Column& column) const {
+  return {cos_lon_cos_lat_ - sp_ * row.CosLat * column.CosTheta,
+          cos_lat_sin_lon_ - sp_ * (sin_eps_ * row.SinLat + cos_eps_ * row.CosLat * column.SinTheta),
+          sin_lat_ - sp_ * (cos_eps_ * row.SinLat - sin_eps_ * row.CosLat * column.SinTheta)};
+}
+
 EclipticPoint TopocentricPlaces::At(const Row& row, const Column& column) const {
-  const double x = cos_lon_cos_lat_ - sp_ * row.CosLat * column.CosTheta;
-  const double y = cos_lat_sin_lon_ - sp_ * (sin_eps_ * row.SinLat + cos_eps_ * row.CosLat * column.SinTheta);
-  const double z = sin_lat_ - sp_ * (cos_eps_ * row.SinLat - sin_eps_ * row.CosLat * column.SinTheta);
+  const Vector v = Direction(row, column);
   EclipticPoint out;
-  out.Lon = ModReal(360, ArcTan2Pos(y, x) * kRadToDeg);
-  out.Lat = std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg;
+  out.Lon = ModReal(360, ArcTan2Pos(v.Y, v.X) * kRadToDeg);
+  out.Lat = std::atan2(v.Z, std::sqrt(v.X * v.X + v.Y * v.Y)) * kRadToDeg;
   return out;
 }
 

@@ -81,8 +81,16 @@ class TopocentricPlaces {
   static Row RowAt(double geo_lat);
   EclipticPoint At(const Row& row, const Column& column) const;
 
+  // The body's direction from the place as an ecliptic vector, not normalised: the unit vector of the
+  // geocentric place minus the sine of the horizontal parallax times the place's unit vector.
+  struct Vector {
+    double X, Y, Z;
+  };
+  Vector Direction(const Row& row, const Column& column) const;
+  double SinParallax() const { return sp_; }
+
  private:
-  double T_;
+  SiderealClock clock_;
   double sp_;  // sine of the horizontal parallax
   double cos_lon_cos_lat_, cos_lat_sin_lon_, sin_lat_;
   double sin_eps_, cos_eps_;
