@@ -8,8 +8,10 @@
 
 #include "ephemeris/astronomical_kernel.h"
 #include "ephemeris/body_positions.h"
+#include "ephemeris/moon_terms.h"
 #include "ephemeris/trig.h"
 #include "foundation/angles.h"
+#include "foundation/time_scale.h"
 
 namespace natalfit::ephemeris {
 
@@ -75,22 +77,6 @@ bool Covers(double sun_radius, double moon_radius, double sep, const Settings& s
 double SunRadius(double dist_au) { return kSunRadiusDegKm / (kAstronomicalUnitKm * dist_au); }
 double MoonRadius(double dist_au) { return kMoonRadiusDegKm / (kAstronomicalUnitKm * dist_au); }
 
-bool FineGrids(const Settings& settings) { return settings.EclipseMinPercent >= 95; }
-
-bool VisibleAtPlace(double new_moon_t, double latitude, double longitude, const Settings& settings) {
-  const int n = FineGrids(settings) ? 18 : 9;
-  for (int i = -n; i <= n; ++i) {
-    const double t = new_moon_t + i * EclipseWindow / n;
-    const Luminaries l = LuminariesAt(t, settings);
-    const EclipticPoint moon = TopocentricEcliptic(l.MoonLon, l.MoonLat, latitude, longitude, t, l.MoonDist);
-    const double sep = Separation(moon.Lon, moon.Lat, l.SunLon, l.SunLat);
-    if (!std::isfinite(sep)) return false;
-    const bool sun_up = AngleDiff(AscendantAt(t, latitude, longitude), l.SunLon) <= 0.0;
-    if (sun_up && Covers(SunRadius(l.SunDist), MoonRadius(l.MoonDist), sep, settings)) return true;
-  }
-  return false;
-}
-
 // The least separation, in Sun radii, beyond which a disc of the Sun's radius covers less than percent of
 // the Sun by ObscuredPercent: found by bisection on that function (decreasing up to two radii, negative
 // beyond) and widened by a millionth, far more than its rounding can move it.
@@ -115,6 +101,124 @@ double NoCoverRatio(std::uint8_t percent) {
     return out;
   }();
   return ratios[percent];
+}
+
+// A bound from below on the Moon's latitude in the chart over a stretch of time, from the lunar series'
+// own argument of latitude with its five largest terms and the sums of the rest: no point of the Earth
+// sees the Moon nearer the Sun than that latitude less the parallax, the Sun's latitude and what the
+// chart's reduction to the ecliptic of date moves. All bounds hold with room to spare for
+// |ephemeris centuries from J2000| <= 20, where the factors of the series' tables stay below 1.2.
+namespace lunar_bounds {
+
+constexpr double kArcsec = 206264.81;
+constexpr double kTableFactor = 1.2;
+constexpr double Abs(double x) { return x < 0.0 ? -x : x; }
+
+struct MainTerm {
+  double coeff;
+  int p, s;  // of L and of D
+};
+// The largest terms of the argument of latitude (COEFFS of the solar rows with Q = R = 0).
+constexpr std::array<MainTerm, 5> kMain = {{{22609.07, 1, 0}, {-4578.13, 1, -2}, {2373.36, 0, 2}, {767.96, 2, 0},
+                                            {192.72, 1, 2}}};
+
+constexpr bool IsMain(const MoonSolarTerm& r) {
+  for (const MainTerm& m : kMain) {
+    if (r.P == m.p && r.Q == 0 && r.R == 0 && r.S == m.s && r.COEFFS == m.coeff) return true;
+  }
+  return false;
+}
+
+// Rates of the series' mean arguments L, LS, F, D in radians per century.
+constexpr double kRateL = kTwoPiMoon * 1325.55240982, kRateLS = kTwoPiMoon * 99.99735956;
+constexpr double kRateF = kTwoPiMoon * 1342.2278298, kRateD = kTwoPiMoon * 1236.85308708;
+
+struct Sums {
+  double rest_s = 0.0;  // |COEFFS| of the rows other than the main ones
+  double rate_s = 0.0;  // |COEFFS| times the rate of the row's argument, all rows
+  double g = 0.0, p = 0.0, n = 0.0;
+  int main_found = 0;
+};
+
+constexpr Sums TableSums() {
+  Sums out;
+  auto add = [&out](const MoonSolarTerm& r) {
+    if (IsMain(r)) {
+      ++out.main_found;
+    } else {
+      out.rest_s += Abs(r.COEFFS);
+    }
+    out.rate_s += Abs(r.COEFFS) * Abs(r.P * kRateL + r.Q * kRateLS + r.R * kRateF + r.S * kRateD);
+    out.g += Abs(r.COEFFG);
+    out.p += Abs(r.COEFFP);
+  };
+  for (const MoonSolarTerm& r : kMoonSolarTerms1) add(r);
+  for (const MoonSolarTerm& r : kMoonSolarTerms2) add(r);
+  for (const MoonSolarTerm& r : kMoonSolarTerms3) add(r);
+  for (const MoonLatitudeTerm& r : kMoonLatitudeTerms) out.n += Abs(r.COEFFN);
+  return out;
+}
+constexpr Sums kSums = TableSums();
+static_assert(kSums.main_found == static_cast<int>(kMain.size()), "the main terms are rows of the series");
+
+// What the series adds to F besides the mean argument (the df terms), and what the mean arguments of the
+// main terms lack (the dl and dd terms times the multiples, and L's table factor), arcseconds.
+constexpr double kDf = 0.21 + 0.31 + 14.27 + 88.70 + 15.30 + 0.24 + 1.86;
+constexpr double kMainArgumentError = 10.0;
+// The argument of latitude s = F + ds lies within this many radians of the estimate.
+constexpr double kSpread = 1.01 * (kDf + kTableFactor * kSums.rest_s + kMainArgumentError) / kArcsec;
+// ... and moves at most this many radians per century.
+constexpr double kRate = 1.01 * (kRateF + kTableFactor * kSums.rate_s / kArcsec);
+// The latitude amplitude's least factor (the series' fact with its dgam at the extreme).
+constexpr double kFactMin = 1.000002708 - 139.978 * (3.332e-6 + 5.39e-7 + 6.4e-8);
+// Degrees between the series' latitude and the chart's (the mean equator, the nutation and the true
+// obliquity of the reduction), and the most the Sun's latitude in the chart can be.
+constexpr double kReduction = 0.05;
+constexpr double kSunLatMax = 0.05;
+// The nearest the Moon and the Sun come in the series: the apparent radii and the parallax at most.
+constexpr double kMoonDistMinAu = kArcsec / ((3422.7 + kTableFactor * kSums.p) * 0.999953253) * 4.26346e-5;
+constexpr double kSunDistMinAu = 0.98;
+
+}  // namespace lunar_bounds
+
+// False only when no place of the Earth can see the Sun covered at a new moon near new_moon_t: within
+// half_window centuries of it, the Moon's latitude stays farther from the Sun's than the parallax and
+// the largest separation at which ObscuredPercent could still reach settings.EclipseMinPercent.
+bool EclipsePossible(double new_moon_t, double half_window, const Settings& settings) {
+  using namespace lunar_bounds;
+  const double t = foundation::ApplyDeltaT(new_moon_t, settings.DeltaTMode) - 1.0;
+  if (!(std::fabs(t) <= 20.0)) return true;
+  const double t2 = t * t;
+  const double f = kTwoPiMoon * FracPositive(0.25909118 + 1342.2278298 * t - 0.00000892 * t2);
+  const double l = kTwoPiMoon * FracPositive(0.37489701 + 1325.55240982 * t + 0.00002565 * t2);
+  const double d = kTwoPiMoon * FracPositive(0.82736186 + 1236.85308708 * t - 0.00000397 * t2);
+  double ds = 0.0;
+  for (const MainTerm& m : kMain) ds += m.coeff * std::sin(m.p * l + m.s * d);
+  const double sin_s = std::fabs(std::sin(f + ds / kArcsec)) - kSpread - kRate * std::fabs(half_window);
+  const double lat_min = (kFactMin * (18519.7 - kTableFactor * kSums.g) * std::max(0.0, sin_s) - 6.24 -
+                          kTableFactor * kSums.n) / 3600.0 - kReduction;
+  const double sun_radius = SunRadius(kSunDistMinAu);
+  const double moon_radius = MoonRadius(kMoonDistMinAu);
+  const double cover = std::min(sun_radius + moon_radius, sun_radius * NoCoverRatio(settings.EclipseMinPercent));
+  const double parallax = std::asin(SinDeg(0.00244277 / kMoonDistMinAu)) * kRadToDeg;
+  return !(lat_min > kSunLatMax + parallax + cover + 0.01);
+}
+
+bool FineGrids(const Settings& settings) { return settings.EclipseMinPercent >= 95; }
+
+bool VisibleAtPlace(double new_moon_t, double latitude, double longitude, const Settings& settings) {
+  if (!EclipsePossible(new_moon_t, EclipseWindow, settings)) return false;
+  const int n = FineGrids(settings) ? 18 : 9;
+  for (int i = -n; i <= n; ++i) {
+    const double t = new_moon_t + i * EclipseWindow / n;
+    const Luminaries l = LuminariesAt(t, settings);
+    const EclipticPoint moon = TopocentricEcliptic(l.MoonLon, l.MoonLat, latitude, longitude, t, l.MoonDist);
+    const double sep = Separation(moon.Lon, moon.Lat, l.SunLon, l.SunLat);
+    if (!std::isfinite(sep)) return false;
+    const bool sun_up = AngleDiff(AscendantAt(t, latitude, longitude), l.SunLon) <= 0.0;
+    if (sun_up && Covers(SunRadius(l.SunDist), MoonRadius(l.MoonDist), sep, settings)) return true;
+  }
+  return false;
 }
 
 // Which points of a column of the anywhere grid cannot decide the test: those whose separation from the
@@ -165,6 +269,7 @@ class UndecidingPoints {
 bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
   const int a = FineGrids(settings) ? 120 : 60;
   const int b = FineGrids(settings) ? 140 : 70;
+  if (!EclipsePossible(new_moon_t, 0.0, settings)) return false;
   const Luminaries l = LuminariesAt(new_moon_t, settings);
   const double sun_radius = SunRadius(l.SunDist);
   const double moon_radius = MoonRadius(l.MoonDist);
