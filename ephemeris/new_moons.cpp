@@ -136,6 +136,7 @@ constexpr double kRateF = kTwoPiMoon * 1342.2278298, kRateD = kTwoPiMoon * 1236.
 struct Sums {
   double rest_s = 0.0;  // |COEFFS| of the rows other than the main ones
   double rate_s = 0.0;  // |COEFFS| times the rate of the row's argument, all rows
+  double rate_l = 0.0;  // |COEFFL| times the rate of the row's argument
   double g = 0.0, p = 0.0, n = 0.0;
   int main_found = 0;
 };
@@ -149,6 +150,7 @@ constexpr Sums TableSums() {
       out.rest_s += Abs(r.COEFFS);
     }
     out.rate_s += Abs(r.COEFFS) * Abs(r.P * kRateL + r.Q * kRateLS + r.R * kRateF + r.S * kRateD);
+    out.rate_l += Abs(r.COEFFL) * Abs(r.P * kRateL + r.Q * kRateLS + r.R * kRateF + r.S * kRateD);
     out.g += Abs(r.COEFFG);
     out.p += Abs(r.COEFFP);
   };
@@ -179,6 +181,20 @@ constexpr double kSunLatMax = 0.05;
 constexpr double kMoonDistMinAu = kArcsec / ((3422.7 + kTableFactor * kSums.p) * 0.999953253) * 4.26346e-5;
 constexpr double kSunDistMinAu = 0.98;
 
+// How fast, in degrees per hour, the Moon seen from a place can move against the Sun: the Moon's
+// longitude (mean rate and the solar rows; the planetary rows move by far less) and latitude, the Sun's
+// own motion, and the place turning with the Earth under the parallax.
+constexpr double kCenturyHours = 36525.0 * 24.0;
+constexpr double kMoonLonRate = (kTwoPiMoon * 1336.85522467 + kTableFactor * kSums.rate_l / kArcsec) * 57.29577951308232 /
+                                kCenturyHours;
+constexpr double kMoonLatRate = 5.2 * kRate / kCenturyHours;
+constexpr double kSunRate = 1.1 / 24.0;
+constexpr double kParallaxTurn = 0.0182 * (15.05 / 57.29577951308232) / (1.0 - 0.0182) * 57.29577951308232;
+constexpr double kRelativeRate = 1.1;
+static_assert(kMoonLonRate + kMoonLatRate + kSunRate + kParallaxTurn < kRelativeRate);
+// How fast a point of the ecliptic moving with the Sun can change its altitude, degrees per hour.
+constexpr double kAltitudeRate = 15.2;
+
 }  // namespace lunar_bounds
 
 // False only when no place of the Earth can see the Sun covered at a new moon near new_moon_t: within
@@ -206,9 +222,56 @@ bool EclipsePossible(double new_moon_t, double half_window, const Settings& sett
 
 bool FineGrids(const Settings& settings) { return settings.EclipseMinPercent >= 95; }
 
+// Which samples of the place test after one computed in full surely cannot decide it: while the
+// Moon, moving at most lunar_bounds::kRelativeRate against the Sun, cannot come near enough to cover it,
+// or while the Sun's point of the ecliptic, its altitude changing at most lunar_bounds::kAltitudeRate,
+// stays below the horizon (the Ascendant test's other half of the ecliptic; for latitudes where the
+// Ascendant is the rising point of the ecliptic).
+class UndecidingSamples {
+ public:
+  UndecidingSamples(int n, double latitude, const Settings& settings)
+      : step_hours_(1.45 / n),
+        cover_(std::min(SunRadius(lunar_bounds::kSunDistMinAu) + MoonRadius(lunar_bounds::kMoonDistMinAu),
+                        SunRadius(lunar_bounds::kSunDistMinAu) * NoCoverRatio(settings.EclipseMinPercent)) +
+               kMargin),
+        horizon_(std::fabs(latitude) <= 66.0),
+        sin_lat_(SinDeg(latitude)),
+        cos_lat_(CosDeg(latitude)) {}
+
+  // Of the `left` samples after the one at t with these values, how many surely cannot decide.
+  int After(double t, const Luminaries& l, double sep, double longitude, int left, const Settings& settings) const {
+    if (left <= 0 || !(std::fabs(l.SunLat) < kMargin)) return 0;
+    const double te = foundation::ApplyDeltaT(t, settings.DeltaTMode) - 1.0;
+    if (!(std::fabs(te) <= 20.0)) return 0;
+    double more = 0.0;
+    if (sep <= 20.0) more = (sep - 2.0 * kMargin - cover_) / (lunar_bounds::kRelativeRate * step_hours_);
+    if (horizon_) {
+      const double a = 15.0 * SiderealTime(t, longitude);
+      const double eps = Obliquity(t);
+      const double sin_decl = SinDeg(eps) * SinDeg(l.SunLon);
+      const double cos_decl = std::sqrt(std::max(0.0, 1.0 - sin_decl * sin_decl));
+      const double ra = ArcTan2Pos(CosDeg(eps) * SinDeg(l.SunLon), CosDeg(l.SunLon)) * kRadToDeg;
+      const double sin_alt = sin_lat_ * sin_decl + cos_lat_ * cos_decl * CosDeg(a - ra);
+      const double alt = std::asin(std::clamp(sin_alt, -1.0, 1.0)) * kRadToDeg;
+      more = std::max(more, (-kHorizonMargin - alt) / (lunar_bounds::kAltitudeRate * step_hours_));
+    }
+    if (!(more >= 1.0)) return 0;
+    return static_cast<int>(std::min(std::floor(more), static_cast<double>(left)));
+  }
+
+ private:
+  static constexpr double kMargin = 1e-3;        // degrees
+  static constexpr double kHorizonMargin = 0.5;  // degrees below the horizon
+  double step_hours_;
+  double cover_;
+  bool horizon_;
+  double sin_lat_, cos_lat_;
+};
+
 bool VisibleAtPlace(double new_moon_t, double latitude, double longitude, const Settings& settings) {
   if (!EclipsePossible(new_moon_t, EclipseWindow, settings)) return false;
   const int n = FineGrids(settings) ? 18 : 9;
+  const UndecidingSamples passed(n, latitude, settings);
   for (int i = -n; i <= n; ++i) {
     const double t = new_moon_t + i * EclipseWindow / n;
     const Luminaries l = LuminariesAt(t, settings);
@@ -217,6 +280,7 @@ bool VisibleAtPlace(double new_moon_t, double latitude, double longitude, const 
     if (!std::isfinite(sep)) return false;
     const bool sun_up = AngleDiff(AscendantAt(t, latitude, longitude), l.SunLon) <= 0.0;
     if (sun_up && Covers(SunRadius(l.SunDist), MoonRadius(l.MoonDist), sep, settings)) return true;
+    i += passed.After(t, l, sep, longitude, n - i, settings);
   }
   return false;
 }
