@@ -434,19 +434,51 @@ double ExactNewMoon(double t0, const Settings& settings) {
 }
 
 NewMoon PrenatalNewMoon(double T, const Settings& settings) {
-  std::array<double, 4> candidates{};  // lunation offsets -2, -1, 0, 1
-  for (int i = 0; i < 4; ++i) candidates[static_cast<std::size_t>(i)] = ExactNewMoon(MeanNewMoon(i - 2, T), settings);
+  // Lunation offsets -2, -1, 0, 1. The exact new moon of a lunation lies within minutes of its mean
+  // one (far less than kNear) for moments within a thousand years of 1900. There the outer two are
+  // computed only when the order of the tests below can reach them: never within the tolerance when
+  // their mean moments lie farther than that from T, and the last one only closes a bracket that its
+  // mean moment already closes.
+  constexpr double kNear = DAY;
+  std::array<double, 4> mean{};
+  for (int i = 0; i < 4; ++i) mean[static_cast<std::size_t>(i)] = MeanNewMoon(i - 2, T);
+  std::array<double, 4> candidates{};
+  std::array<bool, 4> known{};
+  auto exact = [&](std::size_t i) {
+    if (!known[i]) {
+      candidates[i] = ExactNewMoon(mean[i], settings);
+      known[i] = true;
+    }
+    return candidates[i];
+  };
+  const bool outer_far = std::fabs(T) <= 10.0 && mean[0] < T - NewMoonTolerance - kNear &&
+                         mean[3] > T + NewMoonTolerance + kNear;
+  bool skip_outer = false;
+  if (outer_far) {
+    exact(1);
+    exact(2);
+    skip_outer = std::fabs(candidates[1] - mean[1]) < kNear / 4 && std::fabs(candidates[2] - mean[2]) < kNear / 4;
+  }
+  if (skip_outer) {
+    // The first lunation brackets T only when the second new moon lies after it.
+    if (T < candidates[1]) exact(0);
+  } else {
+    for (std::size_t i = 0; i < 4; ++i) exact(i);
+  }
 
   double found = kUndefined;
-  for (const double c : candidates) {
-    if (std::fabs(T - c) < NewMoonTolerance) {
-      found = c;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (known[i] && std::fabs(T - candidates[i]) < NewMoonTolerance) {
+      found = candidates[i];
       break;
     }
   }
   if (found == kUndefined) {
     for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
-      if (candidates[i] <= T && T < candidates[i + 1]) {
+      if (!known[i]) continue;
+      // An unknown last new moon lies after T: its mean moment does, by more than it can be away.
+      const bool before_next = known[i + 1] ? T < candidates[i + 1] : true;
+      if (candidates[i] <= T && before_next) {
         found = candidates[i];
         break;
       }
