@@ -433,7 +433,100 @@ double ExactNewMoon(double t0, const Settings& settings) {
   return RefineNewMoon(t1, h / 5.0, settings);
 }
 
-NewMoon PrenatalNewMoon(double T, const Settings& settings) {
+double AscendantAt(double T, double latitude, double longitude) {
+  const double a = 15.0 * SiderealTime(T, longitude);
+  const double eps = Obliquity(T);
+  // The latitude brought into [-90, 90].
+  const double phi = std::atan(SinDeg(latitude) / CosDeg(latitude));
+  const double y = CosDeg(a);
+  const double x = -SinDeg(a) * CosDeg(eps) - SinDeg(eps) * std::tan(phi);
+  return ModReal(360, ArcTan2Pos(y, x) * kRadToDeg);
+}
+
+bool SolarEclipseVisible(double new_moon_t, double latitude, double longitude, const Settings& settings) {
+  switch (settings.EclipseSearchMode) {
+    case 0: return VisibleAtPlace(new_moon_t, latitude, longitude, settings);
+    case 1: return VisibleAnywhere(new_moon_t, settings);
+    default: return false;
+  }
+}
+
+int EclipseSearchBound(std::uint8_t eclipse_search_mode) {
+  switch (eclipse_search_mode) {
+    case 0: return 5000;
+    case 1: return 200;
+    default: return 35;
+  }
+}
+
+// The lunations around one moment T: their mean and exact new moons and whether each is a visible
+// eclipse, each computed once however often the prenatal new moon and the two eclipse searches ask.
+class LunationWork {
+ public:
+  LunationWork(double T, const Settings& settings) : T_(T), settings_(settings) {}
+
+  double Mean(std::int64_t k) {
+    Entry* e = Find(k);
+    if (!e) return MeanNewMoon(k, T_);
+    if (!e->has_mean) {
+      e->mean = MeanNewMoon(k, T_);
+      e->has_mean = true;
+    }
+    return e->mean;
+  }
+  // mean is Mean(k).
+  double Exact(std::int64_t k, double mean) {
+    Entry* e = Find(k);
+    if (!e) return ExactNewMoon(mean, settings_);
+    if (!e->has_exact) {
+      e->exact = ExactNewMoon(mean, settings_);
+      e->has_exact = true;
+    }
+    return e->exact;
+  }
+  bool Visible(std::int64_t k, double mean, double latitude, double longitude) {
+    Entry* e = Find(k);
+    if (!e) return SolarEclipseVisible(mean, latitude, longitude, settings_);
+    if (!e->has_visible) {
+      e->visible = SolarEclipseVisible(mean, latitude, longitude, settings_);
+      e->has_visible = true;
+    }
+    return e->visible;
+  }
+  // The Moon's longitude at an exact new moon, kept for the last one asked.
+  double MoonLonAt(double t) {
+    if (moon_t_ != t) {
+      moon_lon_ = MoonChartPosition(t, settings_).Lon;
+      moon_t_ = t;
+    }
+    return moon_lon_;
+  }
+
+  NewMoon Prenatal();
+  EclipsesAround Eclipses(double latitude, double longitude);
+
+ private:
+  // Offsets -2..1: the prenatal new moon's and those both eclipse searches start from.
+  static constexpr std::int64_t kFirst = -2;
+  struct Entry {
+    bool has_mean = false, has_exact = false, has_visible = false;
+    double mean = 0.0, exact = 0.0;
+    bool visible = false;
+  };
+  Entry* Find(std::int64_t k) {
+    const std::int64_t i = k - kFirst;
+    return i >= 0 && i < static_cast<std::int64_t>(entries_.size()) ? &entries_[static_cast<std::size_t>(i)] : nullptr;
+  }
+
+  double T_;
+  const Settings& settings_;
+  std::array<Entry, 4> entries_{};
+  double moon_t_ = kUndefined;  // never a moment asked for: T = kUndefined raises before
+  double moon_lon_ = kUndefined;
+};
+
+NewMoon LunationWork::Prenatal() {
+  const double T = T_;
   // Lunation offsets -2, -1, 0, 1. The exact new moon of a lunation lies within minutes of its mean
   // one (far less than kNear) for moments within a thousand years of 1900. There the outer two are
   // computed only when the order of the tests below can reach them: never within the tolerance when
@@ -441,12 +534,12 @@ NewMoon PrenatalNewMoon(double T, const Settings& settings) {
   // mean moment already closes.
   constexpr double kNear = DAY;
   std::array<double, 4> mean{};
-  for (int i = 0; i < 4; ++i) mean[static_cast<std::size_t>(i)] = MeanNewMoon(i - 2, T);
+  for (int i = 0; i < 4; ++i) mean[static_cast<std::size_t>(i)] = Mean(i - 2);
   std::array<double, 4> candidates{};
   std::array<bool, 4> known{};
   auto exact = [&](std::size_t i) {
     if (!known[i]) {
-      candidates[i] = ExactNewMoon(mean[i], settings);
+      candidates[i] = Exact(static_cast<std::int64_t>(i) - 2, mean[i]);
       known[i] = true;
     }
     return candidates[i];
@@ -485,60 +578,49 @@ NewMoon PrenatalNewMoon(double T, const Settings& settings) {
     }
   }
   if (found == kUndefined) return {kUndefined, kUndefined};
-  return {MoonChartPosition(found, settings).Lon, found};
+  return {MoonLonAt(found), found};
 }
 
-double AscendantAt(double T, double latitude, double longitude) {
-  const double a = 15.0 * SiderealTime(T, longitude);
-  const double eps = Obliquity(T);
-  // The latitude brought into [-90, 90].
-  const double phi = std::atan(SinDeg(latitude) / CosDeg(latitude));
-  const double y = CosDeg(a);
-  const double x = -SinDeg(a) * CosDeg(eps) - SinDeg(eps) * std::tan(phi);
-  return ModReal(360, ArcTan2Pos(y, x) * kRadToDeg);
-}
-
-bool SolarEclipseVisible(double new_moon_t, double latitude, double longitude, const Settings& settings) {
-  switch (settings.EclipseSearchMode) {
-    case 0: return VisibleAtPlace(new_moon_t, latitude, longitude, settings);
-    case 1: return VisibleAnywhere(new_moon_t, settings);
-    default: return false;
-  }
-}
-
-int EclipseSearchBound(std::uint8_t eclipse_search_mode) {
-  switch (eclipse_search_mode) {
-    case 0: return 5000;
-    case 1: return 200;
-    default: return 35;
-  }
-}
-
-EclipsesAround EclipsesAroundBirth(double T, double latitude, double longitude, const Settings& settings) {
-  const int bound = EclipseSearchBound(settings.EclipseSearchMode);
+EclipsesAround LunationWork::Eclipses(double latitude, double longitude) {
+  const int bound = EclipseSearchBound(settings_.EclipseSearchMode);
   EclipsesAround out;
   for (int k = 0; k >= -bound; --k) {
-    const double mean = MeanNewMoon(k, T);
+    const double mean = Mean(k);
     if (!std::isfinite(mean)) break;
-    if (!SolarEclipseVisible(mean, latitude, longitude, settings)) continue;
-    const double exact = ExactNewMoon(mean, settings);
-    if (exact <= T) {
+    if (!Visible(k, mean, latitude, longitude)) continue;
+    const double exact = Exact(k, mean);
+    if (exact <= T_) {
       out.PreT = exact;
       break;
     }
   }
   for (int k = -1; k <= bound; ++k) {
-    const double mean = MeanNewMoon(k, T);
+    const double mean = Mean(k);
     if (!std::isfinite(mean)) break;
-    if (!SolarEclipseVisible(mean, latitude, longitude, settings)) continue;
-    const double exact = ExactNewMoon(mean, settings);
-    if (exact >= T) {
+    if (!Visible(k, mean, latitude, longitude)) continue;
+    const double exact = Exact(k, mean);
+    if (exact >= T_) {
       out.PostT = exact;
       break;
     }
   }
-  if (out.PreT != kUndefined) out.PreLon = MoonChartPosition(out.PreT, settings).Lon;
-  if (out.PostT != kUndefined) out.PostLon = MoonChartPosition(out.PostT, settings).Lon;
+  if (out.PreT != kUndefined) out.PreLon = MoonLonAt(out.PreT);
+  if (out.PostT != kUndefined) out.PostLon = MoonLonAt(out.PostT);
+  return out;
+}
+
+NewMoon PrenatalNewMoon(double T, const Settings& settings) { return LunationWork(T, settings).Prenatal(); }
+
+EclipsesAround EclipsesAroundBirth(double T, double latitude, double longitude, const Settings& settings) {
+  return LunationWork(T, settings).Eclipses(latitude, longitude);
+}
+
+Lunations LunationsAround(double T, double latitude, double longitude, bool new_moon, bool eclipses,
+                          const Settings& settings) {
+  LunationWork work(T, settings);
+  Lunations out;
+  if (new_moon) out.Prenatal = work.Prenatal();
+  if (eclipses) out.Eclipses = work.Eclipses(latitude, longitude);
   return out;
 }
 

@@ -62,6 +62,16 @@ struct EclipsesAround {
 // a side with none keeps its moment and longitude undefined.
 EclipsesAround EclipsesAroundBirth(double T, double latitude, double longitude, const foundation::Settings& settings);
 
+// The prenatal new moon (when new_moon) and the eclipses (when eclipses) around T, each as
+// PrenatalNewMoon and EclipsesAroundBirth give them, computed together so that the lunations both
+// refine are refined once. What is not asked for stays undefined.
+struct Lunations {
+  NewMoon Prenatal{foundation::kUndefined, foundation::kUndefined};
+  EclipsesAround Eclipses;
+};
+Lunations LunationsAround(double T, double latitude, double longitude, bool new_moon, bool eclipses,
+                          const foundation::Settings& settings);
+
 // The topocentric place of one body at one moment T seen from many places: TopocentricEcliptic with
 // what depends only on the moment, the body, the place's longitude or its latitude computed once, for
 // the grid of the eclipse test. Gives the same values as TopocentricEcliptic, bit for bit.
