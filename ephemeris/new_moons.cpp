@@ -285,12 +285,14 @@ bool VisibleAtPlace(double new_moon_t, double latitude, double longitude, const 
   return false;
 }
 
-// Which points of a column of the anywhere grid cannot decide the test: those whose separation from the
-// Sun lies surely between what could count as covered and the grid's separation limit. A point's true
-// angle from the Sun, taken from its direction vector without any arcus function of the exact test,
-// differs from the test's separation (a cosine product of the longitude and latitude differences) by
-// far less than kMargin while the Sun's latitude stays below kSunLatLimit. From one such point, the
-// next points of the column lie within the bound of the place vector's step times the parallax.
+// Which points of the anywhere grid cannot decide the test: those whose separation from the Sun lies
+// surely between what could count as covered and the grid's separation limit. A point's true angle
+// from the Sun, taken from its direction vector, differs from the test's separation (a cosine product
+// of the longitude and latitude differences) by far less than kMargin while the Sun's latitude stays
+// below kSunLatLimit. Around such a point, the points whose place vectors lie within a distance d of
+// its own see the Moon within asin(d sin(parallax) / (1 - sin(parallax))) of where it sees it; a row
+// step moves the place vector by at most the latitude step, a column step by at most the cosine of
+// the latitude times the longitude step (radians).
 class UndecidingPoints {
  public:
   UndecidingPoints(const Luminaries& l, double sun_radius, double moon_radius, double sin_parallax, double row_step_rad,
@@ -298,38 +300,44 @@ class UndecidingPoints {
       : lo_(std::min(sun_radius + moon_radius, sun_radius * NoCoverRatio(settings.EclipseMinPercent)) + kMargin),
         hi_(kGridSeparationLimit - kMargin),
         sun_{CosDeg(l.SunLat) * CosDeg(l.SunLon), CosDeg(l.SunLat) * SinDeg(l.SunLon), SinDeg(l.SunLat)},
-        // |a - b| / |a| bounds the sine of the angle between a and b; |direction| >= 1 - sin_parallax.
-        step_(1.01 * sin_parallax * row_step_rad / (1.0 - sin_parallax)),
+        scale_(1.01 * sin_parallax / (1.0 - sin_parallax)),
+        row_step_(scale_ * row_step_rad),
         usable_(std::fabs(l.SunLat) < kSunLatLimit && sin_parallax > 0.0 && sin_parallax < 0.1 &&
-                std::isfinite(step_) && step_ > 0.0) {}
+                std::isfinite(row_step_) && row_step_ > 0.0) {}
 
-  // How many points from this one on (this one first) cannot decide the test; 0 when this one may.
-  int Count(const TopocentricPlaces::Vector& m, int left) const {
-    if (!usable_) return 0;
+  // What the Moon's sight line may turn, in the bound's units, from this point on without any point
+  // deciding; negative when this point itself may decide.
+  double Budget(const TopocentricPlaces::Vector& m) const {
+    if (!usable_) return -1.0;
     const double dot = m.X * sun_.X + m.Y * sun_.Y + m.Z * sun_.Z;
     const double cx = m.Y * sun_.Z - m.Z * sun_.Y;
     const double cy = m.Z * sun_.X - m.X * sun_.Z;
     const double cz = m.X * sun_.Y - m.Y * sun_.X;
-    const double angle = std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) * kRadToDeg;
-    if (!(angle >= lo_ && angle <= hi_)) return 0;
-    const double room = std::min(angle - lo_, hi_ - angle) * kDegToRad;
-    // sin(room) >= room - room^3 / 6.
-    const double more = std::floor((room - room * room * room / 6.0) / step_);
-    return 1 + static_cast<int>(std::min(more, static_cast<double>(left)));
+    if (!(dot > 0.0)) return -1.0;
+    // tan(angle) = r; r - r^3 / 3 <= angle <= r.
+    const double r = std::sqrt(cx * cx + cy * cy + cz * cz) / dot;
+    const double low = (r - r * r * r / 3.0) * kRadToDeg;
+    const double high = r * kRadToDeg;
+    if (!(low >= lo_ && high <= hi_)) return -1.0;
+    const double room = std::min(low - lo_, hi_ - high) * kDegToRad;
+    return room - room * room * room / 6.0;  // <= sin(room)
   }
+  double RowStep() const { return row_step_; }
+  double ColumnStep(double cos_lat, double column_step_rad) const { return scale_ * cos_lat * column_step_rad; }
 
  private:
   static constexpr double kMargin = 1e-3;  // degrees
   static constexpr double kSunLatLimit = 1e-3;
   double lo_, hi_;
   TopocentricPlaces::Vector sun_;
-  double step_;
+  double scale_, row_step_;
   bool usable_;
 };
 
 // With no horizon test, each east-longitude point also stands for its reflection on the far side.
 // Points that surely cannot decide are passed over; the first that may is tested in full, in the grid's
-// order, so the first hit still decides.
+// order, so the first hit still decides. budget[j] is what is left for row j of the current column
+// from the points already found undeciding (negative: nothing).
 bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
   const int a = FineGrids(settings) ? 120 : 60;
   const int b = FineGrids(settings) ? 140 : 70;
@@ -341,21 +349,43 @@ bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
   const UndecidingPoints passed(l, sun_radius, moon_radius, places.SinParallax(), std::numbers::pi / (b + 1),
                                 settings);
   std::array<TopocentricPlaces::Row, 141> rows{};
-  for (int j = 0; j <= b; ++j) rows[static_cast<std::size_t>(j)] = TopocentricPlaces::RowAt(-90.0 + 180.0 * j / (b + 1));
+  std::array<double, 141> budget{};
+  std::array<double, 141> column_step{};
+  for (int j = 0; j <= b; ++j) {
+    const auto r = static_cast<std::size_t>(j);
+    rows[r] = TopocentricPlaces::RowAt(-90.0 + 180.0 * j / (b + 1));
+    budget[r] = -1.0;
+    // |cos| of the row's latitude, by its own sine, with room for rounding.
+    const double cos_lat = std::min(1.0, std::fabs(rows[r].CosLat) + 1e-12);
+    column_step[r] = passed.ColumnStep(cos_lat, std::numbers::pi / (a + 1));
+  }
   for (int i = 0; i <= a; ++i) {
-    const TopocentricPlaces::Column column = places.ColumnAt(180.0 * i / (a + 1));
-    for (int j = 0; j <= b;) {
-      const TopocentricPlaces::Row& row = rows[static_cast<std::size_t>(j)];
-      const int n = passed.Count(places.Direction(row, column), b - j);
-      if (n > 0) {
-        j += n;
+    if (i > 0) {
+      for (int j = 0; j <= b; ++j) budget[static_cast<std::size_t>(j)] -= column_step[static_cast<std::size_t>(j)];
+    }
+    bool have_column = false;
+    TopocentricPlaces::Column column{};
+    for (int j = 0; j <= b; ++j) {
+      const auto r = static_cast<std::size_t>(j);
+      if (budget[r] >= 0.0) continue;
+      if (!have_column) {
+        column = places.ColumnAt(180.0 * i / (a + 1));
+        have_column = true;
+      }
+      const TopocentricPlaces::Row& row = rows[r];
+      const double here = passed.Budget(places.Direction(row, column));
+      if (here >= 0.0) {
+        const int reach = static_cast<int>(std::min(std::floor(here / passed.RowStep()), static_cast<double>(b)));
+        for (int k = std::max(0, j - reach); k <= std::min(b, j + reach); ++k) {
+          budget[static_cast<std::size_t>(k)] =
+              std::max(budget[static_cast<std::size_t>(k)], here - passed.RowStep() * std::abs(k - j));
+        }
         continue;
       }
       const EclipticPoint moon = places.At(row, column);
       const double sep = Separation(moon.Lon, moon.Lat, l.SunLon, l.SunLat);
       if (!(sep <= kGridSeparationLimit)) return false;
       if (Covers(sun_radius, moon_radius, sep, settings)) return true;
-      ++j;
     }
   }
   return false;
@@ -506,6 +536,11 @@ class LunationWork {
   EclipsesAround Eclipses(double latitude, double longitude);
 
  private:
+  // The exact new moon of a lunation lies within minutes of its mean one, far less than kNear, for
+  // moments within a thousand years of 1900 (the lunation formula's error and delta-T stay small).
+  static constexpr double kNear = DAY;
+  bool Near() const { return std::fabs(T_) <= 10.0; }
+
   // Offsets -2..1: the prenatal new moon's and those both eclipse searches start from.
   static constexpr std::int64_t kFirst = -2;
   struct Entry {
@@ -526,56 +561,46 @@ class LunationWork {
 };
 
 NewMoon LunationWork::Prenatal() {
-  const double T = T_;
-  // Lunation offsets -2, -1, 0, 1. The exact new moon of a lunation lies within minutes of its mean
-  // one (far less than kNear) for moments within a thousand years of 1900. There the outer two are
-  // computed only when the order of the tests below can reach them: never within the tolerance when
-  // their mean moments lie farther than that from T, and the last one only closes a bracket that its
-  // mean moment already closes.
-  constexpr double kNear = DAY;
-  std::array<double, 4> mean{};
+  std::array<double, 4> mean{};  // lunation offsets -2, -1, 0, 1
   for (int i = 0; i < 4; ++i) mean[static_cast<std::size_t>(i)] = Mean(i - 2);
-  std::array<double, 4> candidates{};
-  std::array<bool, 4> known{};
+  bool held = true;  // every exact new moon computed lies well within kNear of its mean one
   auto exact = [&](std::size_t i) {
-    if (!known[i]) {
-      candidates[i] = Exact(static_cast<std::int64_t>(i) - 2, mean[i]);
-      known[i] = true;
-    }
-    return candidates[i];
+    const double e = Exact(static_cast<std::int64_t>(i) - 2, mean[i]);
+    held = held && std::fabs(e - mean[i]) < kNear / 4;
+    return e;
   };
-  const bool outer_far = std::fabs(T) <= 10.0 && mean[0] < T - NewMoonTolerance - kNear &&
-                         mean[3] > T + NewMoonTolerance + kNear;
-  bool skip_outer = false;
-  if (outer_far) {
-    exact(1);
-    exact(2);
-    skip_outer = std::fabs(candidates[1] - mean[1]) < kNear / 4 && std::fabs(candidates[2] - mean[2]) < kNear / 4;
-  }
-  if (skip_outer) {
-    // The first lunation brackets T only when the second new moon lies after it.
-    if (T < candidates[1]) exact(0);
-  } else {
+  // With the exact new moons within kNear of the mean ones, a comparison that the mean moment
+  // settles with that much room needs no exact new moon.
+  auto decide = [&](bool settle) {
+    const double T = T_;
+    auto within = [&](std::size_t i) {
+      if (settle && (mean[i] + kNear <= T - NewMoonTolerance || mean[i] - kNear >= T + NewMoonTolerance)) return false;
+      return std::fabs(T - exact(i)) < NewMoonTolerance;
+    };
+    auto at_or_before = [&](std::size_t i) {
+      if (settle && mean[i] + kNear <= T) return true;
+      if (settle && mean[i] - kNear >= T) return false;
+      return exact(i) <= T;
+    };
+    auto after = [&](std::size_t i) {
+      if (settle && mean[i] - kNear >= T) return true;
+      if (settle && mean[i] + kNear <= T) return false;
+      return T < exact(i);
+    };
+    // The first new moon within the tolerance of T, in the order of the offsets; otherwise the first
+    // that begins a lunation holding T.
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (within(i)) return exact(i);
+    }
+    for (std::size_t i = 0; i + 1 < 4; ++i) {
+      if (at_or_before(i) && after(i + 1)) return exact(i);
+    }
+    return kUndefined;
+  };
+  double found = Near() ? decide(true) : kUndefined;
+  if (!Near() || !held) {
     for (std::size_t i = 0; i < 4; ++i) exact(i);
-  }
-
-  double found = kUndefined;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (known[i] && std::fabs(T - candidates[i]) < NewMoonTolerance) {
-      found = candidates[i];
-      break;
-    }
-  }
-  if (found == kUndefined) {
-    for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
-      if (!known[i]) continue;
-      // An unknown last new moon lies after T: its mean moment does, by more than it can be away.
-      const bool before_next = known[i + 1] ? T < candidates[i + 1] : true;
-      if (candidates[i] <= T && before_next) {
-        found = candidates[i];
-        break;
-      }
-    }
+    found = decide(false);
   }
   if (found == kUndefined) return {kUndefined, kUndefined};
   return {MoonLonAt(found), found};
@@ -588,6 +613,7 @@ EclipsesAround LunationWork::Eclipses(double latitude, double longitude) {
     const double mean = Mean(k);
     if (!std::isfinite(mean)) break;
     if (!Visible(k, mean, latitude, longitude)) continue;
+    if (Near() && mean - kNear >= T_) continue;  // surely after T
     const double exact = Exact(k, mean);
     if (exact <= T_) {
       out.PreT = exact;
@@ -598,6 +624,7 @@ EclipsesAround LunationWork::Eclipses(double latitude, double longitude) {
     const double mean = Mean(k);
     if (!std::isfinite(mean)) break;
     if (!Visible(k, mean, latitude, longitude)) continue;
+    if (Near() && mean + kNear <= T_) continue;  // surely before T
     const double exact = Exact(k, mean);
     if (exact >= T_) {
       out.PostT = exact;
