@@ -31,16 +31,9 @@ constexpr double kAstronomicalUnitKm = 149587870.0;
 // A grid point farther than this from the Sun ends the anywhere test: no point sees an eclipse.
 constexpr double kGridSeparationLimit = 2.5;
 
-struct Luminaries {
-  double SunLon, SunLat, SunDist;
-  double MoonLon, MoonLat, MoonDist;
-};
+using Luminaries = LuminaryPlaces;
 
-Luminaries LuminariesAt(double T, const Settings& settings) {
-  const SunChartResult sun = SunChartPosition(T, settings);
-  const MoonChartResult moon = MoonChartPosition(T, settings);
-  return {sun.Lon, sun.Lat, sun.Dist, moon.Lon, moon.Lat, moon.Dist};
-}
+Luminaries LuminariesAt(double T, const Settings& settings) { return LuminariesChartPosition(T, settings); }
 
 // The Moon's longitude minus the Sun's taken the other way round: Sun - Moon in (-180, 180].
 double SunMinusMoon(double T, const Settings& settings) {
