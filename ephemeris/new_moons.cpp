@@ -316,6 +316,19 @@ class UndecidingPoints {
     return room - room * room * room / 6.0;  // <= sin(room)
   }
   double RowStep() const { return row_step_; }
+  // True when no point can be near enough to cover: the Moon's geocentric place (m, unit length) lies
+  // farther from the Sun than the parallax and the covering separation.
+  bool NoneCovers(const TopocentricPlaces::Vector& m, double sin_parallax) const {
+    if (!usable_) return false;
+    const double dot = m.X * sun_.X + m.Y * sun_.Y + m.Z * sun_.Z;
+    const double cx = m.Y * sun_.Z - m.Z * sun_.Y;
+    const double cy = m.Z * sun_.X - m.X * sun_.Z;
+    const double cz = m.X * sun_.Y - m.Y * sun_.X;
+    const double angle = std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) * kRadToDeg;
+    // The sight line from a place turns by at most asin(sin_parallax / (1 - 1e-9)) from the geocentric one.
+    const double parallax = std::asin(std::min(1.0, sin_parallax * (1.0 + 1e-9))) * kRadToDeg;
+    return angle - parallax >= lo_ + kMargin;
+  }
   double ColumnStep(double cos_lat, double column_step_rad) const { return scale_ * cos_lat * column_step_rad; }
 
  private:
@@ -341,26 +354,26 @@ bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
   const TopocentricPlaces places(l.MoonLon, l.MoonLat, new_moon_t, l.MoonDist);
   const UndecidingPoints passed(l, sun_radius, moon_radius, places.SinParallax(), std::numbers::pi / (b + 1),
                                 settings);
+  const TopocentricPlaces::Vector geocentric = {CosDeg(l.MoonLat) * CosDeg(l.MoonLon), CosDeg(l.MoonLat) * SinDeg(l.MoonLon),
+                                                SinDeg(l.MoonLat)};
+  if (passed.NoneCovers(geocentric, places.SinParallax())) return false;
   std::array<TopocentricPlaces::Row, 141> rows{};
-  std::array<double, 141> budget{};
-  std::array<double, 141> column_step{};
+  std::array<int, 141> until{};  // the last column through which the row is known not to decide
+  std::array<double, 141> per_column{};  // columns per unit of budget, a little less
   for (int j = 0; j <= b; ++j) {
     const auto r = static_cast<std::size_t>(j);
     rows[r] = TopocentricPlaces::RowAt(-90.0 + 180.0 * j / (b + 1));
-    budget[r] = -1.0;
-    // |cos| of the row's latitude, by its own sine, with room for rounding.
+    until[r] = -1;
+    // |cos| of the row's latitude, with room for rounding.
     const double cos_lat = std::min(1.0, std::fabs(rows[r].CosLat) + 1e-12);
-    column_step[r] = passed.ColumnStep(cos_lat, std::numbers::pi / (a + 1));
+    per_column[r] = (1.0 - 1e-12) / passed.ColumnStep(cos_lat, std::numbers::pi / (a + 1));
   }
   for (int i = 0; i <= a; ++i) {
-    if (i > 0) {
-      for (int j = 0; j <= b; ++j) budget[static_cast<std::size_t>(j)] -= column_step[static_cast<std::size_t>(j)];
-    }
     bool have_column = false;
     TopocentricPlaces::Column column{};
     for (int j = 0; j <= b; ++j) {
       const auto r = static_cast<std::size_t>(j);
-      if (budget[r] >= 0.0) continue;
+      if (until[r] >= i) continue;
       if (!have_column) {
         column = places.ColumnAt(180.0 * i / (a + 1));
         have_column = true;
@@ -368,10 +381,15 @@ bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
       const TopocentricPlaces::Row& row = rows[r];
       const double here = passed.Budget(places.Direction(row, column));
       if (here >= 0.0) {
+        // Each row within reach keeps what is left of the budget after the row steps, for as many
+        // column steps as that pays for.
         const int reach = static_cast<int>(std::min(std::floor(here / passed.RowStep()), static_cast<double>(b)));
         for (int k = std::max(0, j - reach); k <= std::min(b, j + reach); ++k) {
-          budget[static_cast<std::size_t>(k)] =
-              std::max(budget[static_cast<std::size_t>(k)], here - passed.RowStep() * std::abs(k - j));
+          const auto q = static_cast<std::size_t>(k);
+          const double left = here - passed.RowStep() * std::abs(k - j);
+          if (!(left >= 0.0)) continue;
+          const double columns = std::min(std::floor(left * per_column[q] * (1.0 - 1e-12)), static_cast<double>(a));
+          until[q] = std::max(until[q], i + static_cast<int>(columns));
         }
         continue;
       }
