@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -340,6 +342,28 @@ class UndecidingPoints {
   bool usable_;
 };
 
+// The rows of the anywhere grid, latitudes -90 + 180 j / (b + 1), for the two grid sizes, with the
+// inverse of each row's |cos latitude| made a little smaller (rounding room) for the column bound.
+struct GridRows {
+  std::array<TopocentricPlaces::Row, 141> row{};
+  std::array<double, 141> inverse_cos{};
+};
+
+const GridRows& GridRowsFor(int b) {
+  auto make = [](int rows_b) {
+    GridRows g;
+    for (int j = 0; j <= rows_b; ++j) {
+      const auto r = static_cast<std::size_t>(j);
+      g.row[r] = TopocentricPlaces::RowAt(-90.0 + 180.0 * j / (rows_b + 1));
+      g.inverse_cos[r] = (1.0 - 1e-12) / std::min(1.0, std::fabs(g.row[r].CosLat) + 1e-12);
+    }
+    return g;
+  };
+  static const GridRows coarse = make(70);
+  static const GridRows fine = make(140);
+  return b == 140 ? fine : coarse;
+}
+
 // With no horizon test, each east-longitude point also stands for its reflection on the far side.
 // Points that surely cannot decide are passed over; the first that may is tested in full, in the grid's
 // order, so the first hit still decides. budget[j] is what is left for row j of the current column
@@ -357,46 +381,57 @@ bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
   const TopocentricPlaces::Vector geocentric = {CosDeg(l.MoonLat) * CosDeg(l.MoonLon), CosDeg(l.MoonLat) * SinDeg(l.MoonLon),
                                                 SinDeg(l.MoonLat)};
   if (passed.NoneCovers(geocentric, places.SinParallax())) return false;
-  std::array<TopocentricPlaces::Row, 141> rows{};
-  std::array<int, 141> until{};  // the last column through which the row is known not to decide
-  std::array<double, 141> per_column{};  // columns per unit of budget, a little less
-  for (int j = 0; j <= b; ++j) {
-    const auto r = static_cast<std::size_t>(j);
-    rows[r] = TopocentricPlaces::RowAt(-90.0 + 180.0 * j / (b + 1));
-    until[r] = -1;
-    // |cos| of the row's latitude, with room for rounding.
-    const double cos_lat = std::min(1.0, std::fabs(rows[r].CosLat) + 1e-12);
-    per_column[r] = (1.0 - 1e-12) / passed.ColumnStep(cos_lat, std::numbers::pi / (a + 1));
-  }
+  const GridRows& rows = GridRowsFor(b);
+  // Columns per unit of budget, a little less.
+  const double column_scale = (1.0 - 1e-12) / passed.ColumnStep(1.0, std::numbers::pi / (a + 1));
+  // until[r]: the last column through which row r is dealt with (known not to decide, or tested);
+  // due[c]: the rows whose next point to test lies in column c, one bit each.
+  std::array<int, 141> until{};
+  std::array<std::array<std::uint64_t, 3>, 122> due{};
+  until.fill(-1);
+  for (int j = 0; j <= b; ++j) due[0][static_cast<std::size_t>(j / 64)] |= std::uint64_t{1} << (j % 64);
+  auto deal = [&](int r, int through) {
+    const auto q = static_cast<std::size_t>(r);
+    through = std::min(through, a);
+    if (through <= until[q]) return;
+    const std::uint64_t bit = std::uint64_t{1} << (r % 64);
+    const auto w = static_cast<std::size_t>(r / 64);
+    due[static_cast<std::size_t>(until[q] + 1)][w] &= ~bit;
+    until[q] = through;
+    if (through < a) due[static_cast<std::size_t>(through + 1)][w] |= bit;
+  };
   for (int i = 0; i <= a; ++i) {
     bool have_column = false;
     TopocentricPlaces::Column column{};
-    for (int j = 0; j <= b; ++j) {
-      const auto r = static_cast<std::size_t>(j);
-      if (until[r] >= i) continue;
-      if (!have_column) {
-        column = places.ColumnAt(180.0 * i / (a + 1));
-        have_column = true;
-      }
-      const TopocentricPlaces::Row& row = rows[r];
-      const double here = passed.Budget(places.Direction(row, column));
-      if (here >= 0.0) {
-        // Each row within reach keeps what is left of the budget after the row steps, for as many
-        // column steps as that pays for.
-        const int reach = static_cast<int>(std::min(std::floor(here / passed.RowStep()), static_cast<double>(b)));
-        for (int k = std::max(0, j - reach); k <= std::min(b, j + reach); ++k) {
-          const auto q = static_cast<std::size_t>(k);
-          const double left = here - passed.RowStep() * std::abs(k - j);
-          if (!(left >= 0.0)) continue;
-          const double columns = std::min(std::floor(left * per_column[q] * (1.0 - 1e-12)), static_cast<double>(a));
-          until[q] = std::max(until[q], i + static_cast<int>(columns));
+    std::array<std::uint64_t, 3>& now = due[static_cast<std::size_t>(i)];
+    for (std::size_t w = 0; w < now.size(); ++w) {
+      while (now[w] != 0) {
+        const int j = static_cast<int>(w) * 64 + std::countr_zero(now[w]);
+        if (!have_column) {
+          column = places.ColumnAt(180.0 * i / (a + 1));
+          have_column = true;
         }
-        continue;
+        const TopocentricPlaces::Row& row = rows.row[static_cast<std::size_t>(j)];
+        const double here = passed.Budget(places.Direction(row, column));
+        if (here >= 0.0) {
+          // Each row within reach keeps what is left of the budget after the row steps, for as many
+          // column steps as that pays for.
+          // Both quotients are >= 0, so the conversion cuts them down.
+          const int reach = static_cast<int>(std::min(here / passed.RowStep(), static_cast<double>(b)));
+          for (int k = std::max(0, j - reach); k <= std::min(b, j + reach); ++k) {
+            const double left = here - passed.RowStep() * std::abs(k - j);
+            if (!(left >= 0.0)) continue;
+            const double columns = left * column_scale * rows.inverse_cos[static_cast<std::size_t>(k)] * (1.0 - 1e-12);
+            deal(k, i + static_cast<int>(std::min(columns, static_cast<double>(a))));
+          }
+          continue;
+        }
+        deal(j, i);
+        const EclipticPoint moon = places.At(row, column);
+        const double sep = Separation(moon.Lon, moon.Lat, l.SunLon, l.SunLat);
+        if (!(sep <= kGridSeparationLimit)) return false;
+        if (Covers(sun_radius, moon_radius, sep, settings)) return true;
       }
-      const EclipticPoint moon = places.At(row, column);
-      const double sep = Separation(moon.Lon, moon.Lat, l.SunLon, l.SunLat);
-      if (!(sep <= kGridSeparationLimit)) return false;
-      if (Covers(sun_radius, moon_radius, sep, settings)) return true;
     }
   }
   return false;
