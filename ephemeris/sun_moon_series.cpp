@@ -73,10 +73,16 @@ class MoonTables {
   }
 
   // Cosine and sine of P L + Q LS + R F + S D.
+  // Starting from the first non-zero multiple's own pair is the product with (1, 0) without its
+  // multiplications: 1 c - 0 s and 0 c + 1 s are c and s for any finite c and s but a zero's sign,
+  // which no sum that follows can tell.
   CosSin Term(int p, int q, int r, int s) const {
-    CosSin xy{1.0, 0.0};
     const std::array<int, 4> multipliers = {p, q, r, s};
-    for (int i = 0; i < 4; ++i) {
+    int i = 0;
+    while (i < 4 && multipliers[static_cast<std::size_t>(i)] == 0) ++i;
+    if (i == 4) return {1.0, 0.0};
+    CosSin xy{co_[i][Index(multipliers[static_cast<std::size_t>(i)])], si_[i][Index(multipliers[static_cast<std::size_t>(i)])]};
+    for (++i; i < 4; ++i) {
       const int k = multipliers[static_cast<std::size_t>(i)];
       if (k != 0) xy = AddTheorem(xy.c, xy.s, co_[i][Index(k)], si_[i][Index(k)]);
     }
