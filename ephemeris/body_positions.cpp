@@ -127,7 +127,10 @@ GeocentricVector GeocentricPosition(int body, int mode, double t, double LP, dou
   const Rates rates = BodyRates(body, t);
 
   const PositionVelocity sun = PositionAndVelocity(LS, BS, RS, dls, dbs, drs);
-  const PositionVelocity planet = PositionAndVelocity(LP, BP, RP, rates.DL, rates.DB, rates.DR);
+  // The Sun itself (body 0, at the origin with no motion) is a zero vector either way.
+  const PositionVelocity planet = body == 0 && LP == 0.0 && BP == 0.0 && RP == 0.0
+                                      ? PositionVelocity{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}
+                                      : PositionAndVelocity(LP, BP, RP, rates.DL, rates.DB, rates.DR);
 
   GeocentricVector out;
   out.helio = planet.position;
@@ -230,6 +233,12 @@ EclipticPlace ToEcliptic(const Reduction& r, double RA, double Decl) {
   return out;
 }
 
+// ToEcliptic's longitude alone, each sine and cosine taken once: the same products in the same order.
+double EclipticLongitude(const Reduction& r, double RA, double Decl) {
+  const double sr = SinDeg(RA), cr = CosDeg(RA), sd = SinDeg(Decl), cd = CosDeg(Decl);
+  return ModReal(360, ArcTan2Pos(sr * cd * r.ecl_c + sd * r.ecl_s, cr * cd) * kRadToDeg);
+}
+
 MoonEquatorialPlace MoonEquatorialAt(double t, const Reduction& r) {
   const EclipticPolar moon = MoonPosition(t);
   Vector3 v = PolarToCartesian(moon.R, moon.B, moon.L);
@@ -237,6 +246,14 @@ MoonEquatorialPlace MoonEquatorialAt(double t, const Reduction& r) {
   ToTrueEquator(r, v.X, v.Y, v.Z);
   const PolarPlace p = CartesianToPolar(v.X, v.Y, v.Z);
   return {p.Lon, p.Lat, p.R};
+}
+
+// The Sun's place on the mean equator of date, before the nutation is applied.
+Vector3 SunGeocentric(double t, const Reduction& r, const EclipticPolar& sun, const foundation::Settings& settings) {
+  GeocentricVector g = GeocentricPosition(0, ReductionMode(settings), t, 0.0, 0.0, 0.0, sun.L, sun.B, sun.R);
+  ToMeanEquator(r, g.geo.Y, g.geo.Z);
+  ToTrueEquator(r, g.geo.X, g.geo.Y, g.geo.Z);
+  return g.geo;
 }
 
 SunChartResult SunAt(double t_eph, const Reduction& r, const foundation::Settings& settings) {
@@ -249,10 +266,8 @@ SunChartResult SunAt(double t_eph, const Reduction& r, const foundation::Setting
   out.Sun.R = sun.R;
   out.EarthHelioLat = -sun.B;
 
-  GeocentricVector g = GeocentricPosition(0, ReductionMode(settings), t, 0.0, 0.0, 0.0, sun.L, sun.B, sun.R);
-  ToMeanEquator(r, g.geo.Y, g.geo.Z);
-  ToTrueEquator(r, g.geo.X, g.geo.Y, g.geo.Z);
-  const PolarPlace p = CartesianToPolar(g.geo.X, g.geo.Y, g.geo.Z);
+  const Vector3 geo = SunGeocentric(t, r, sun, settings);
+  const PolarPlace p = CartesianToPolar(geo.X, geo.Y, geo.Z);
   out.RA = p.Lon;
   out.Decl = p.Lat;
   const EclipticPlace e = ToEcliptic(r, out.RA, out.Decl);
@@ -305,7 +320,8 @@ EclipticPlace EquatorialToEcliptic(double T, double RA, double Decl) {
 }
 
 Vector3 PolarToCartesian(double R, double Lat, double Lon) {
-  return {R * CosDeg(Lat) * CosDeg(Lon), R * CosDeg(Lat) * SinDeg(Lon), R * SinDeg(Lat)};
+  const double cos_lat = CosDeg(Lat);
+  return {R * cos_lat * CosDeg(Lon), R * cos_lat * SinDeg(Lon), R * SinDeg(Lat)};
 }
 
 PolarPlace CartesianToPolar(double X, double Y, double Z) {
@@ -336,6 +352,24 @@ SunChartResult SunChartPosition(double T, const foundation::Settings& settings) 
 MoonChartResult MoonChartPosition(double T, const foundation::Settings& settings) {
   const double t_eph = EphemerisTime(T, settings);
   return MoonAt(t_eph, ReductionAt(t_eph, t_eph - 1.0));
+}
+
+LuminaryLongitudes LuminaryLongitudesAt(double T, const foundation::Settings& settings) {
+  const double t_eph = EphemerisTime(T, settings);
+  const double t = t_eph - 1.0;
+  const Reduction r = ReductionAt(t_eph, t);
+  const Vector3 sun = SunGeocentric(t, r, SunPosition(t), settings);
+  const PolarPlace s = CartesianToPolar(sun.X, sun.Y, sun.Z);
+  const MoonEquatorialPlace moon = MoonEquatorialAt(t, r);
+  return {EclipticLongitude(r, s.Lon, s.Lat), EclipticLongitude(r, moon.RA, moon.Decl)};
+}
+
+double MoonLongitudeAt(double T, const foundation::Settings& settings) {
+  const double t_eph = EphemerisTime(T, settings);
+  const double t = t_eph - 1.0;
+  const Reduction r = ReductionAt(t_eph, t);
+  const MoonEquatorialPlace moon = MoonEquatorialAt(t, r);
+  return EclipticLongitude(r, moon.RA, moon.Decl);
 }
 
 LuminaryPlaces LuminariesChartPosition(double T, const foundation::Settings& settings) {

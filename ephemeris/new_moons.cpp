@@ -39,8 +39,8 @@ Luminaries LuminariesAt(double T, const Settings& settings) { return LuminariesC
 
 // The Moon's longitude minus the Sun's taken the other way round: Sun - Moon in (-180, 180].
 double SunMinusMoon(double T, const Settings& settings) {
-  const Luminaries l = LuminariesAt(T, settings);
-  return AngleDiff(l.MoonLon, l.SunLon);
+  const LuminaryLongitudes l = LuminaryLongitudesAt(T, settings);
+  return AngleDiff(l.Moon, l.Sun);
 }
 
 // One linear step: where Sun - Moon crosses 0 between t - h and t + h.
@@ -572,7 +572,7 @@ class LunationWork {
   // The Moon's longitude at an exact new moon, kept for the last one asked.
   double MoonLonAt(double t) {
     if (moon_t_ != t) {
-      moon_lon_ = MoonChartPosition(t, settings_).Lon;
+      moon_lon_ = MoonLongitudeAt(t, settings_);
       moon_t_ = t;
     }
     return moon_lon_;
