@@ -168,10 +168,15 @@ constexpr double kSpread = 1.01 * (kDf + kTableFactor * kSums.rest_s + kMainArgu
 constexpr double kRate = 1.01 * (kRateF + kTableFactor * kSums.rate_s / kArcsec);
 // The latitude amplitude's least factor (the series' fact with its dgam at the extreme).
 constexpr double kFactMin = 1.000002708 - 139.978 * (3.332e-6 + 5.39e-7 + 6.4e-8);
+constexpr double kFactMax = 1.000002708 + 139.978 * (3.332e-6 + 5.39e-7 + 6.4e-8);
+// The largest latitude row (F - 2 D), taken apart from the sum of the others.
+constexpr double kMainLat = -526.069;
+static_assert(kMoonLatitudeTerms[0].COEFFN == kMainLat && kMoonLatitudeTerms[0].P == 0 && kMoonLatitudeTerms[0].Q == 0 &&
+              kMoonLatitudeTerms[0].R == 1 && kMoonLatitudeTerms[0].S == -2);
 // Degrees between the series' latitude and the chart's (the mean equator, the nutation and the true
 // obliquity of the reduction), and the most the Sun's latitude in the chart can be.
-constexpr double kReduction = 0.05;
-constexpr double kSunLatMax = 0.05;
+constexpr double kReduction = 0.03;
+constexpr double kSunLatMax = 0.02;
 // The nearest the Moon and the Sun come in the series: the apparent radii and the parallax at most.
 constexpr double kMoonDistMinAu = kArcsec / ((3422.7 + kTableFactor * kSums.p) * 0.999953253) * 4.26346e-5;
 constexpr double kSunDistMinAu = 0.98;
@@ -195,19 +200,44 @@ constexpr double kAltitudeRate = 15.2;
 // False only when no place of the Earth can see the Sun covered at a new moon near new_moon_t: within
 // half_window centuries of it, the Moon's latitude stays farther from the Sun's than the parallax and
 // the largest separation at which ObscuredPercent could still reach settings.EclipseMinPercent.
-bool EclipsePossible(double new_moon_t, double half_window, const Settings& settings) {
+// The Moon's latitude in the series, in degrees, lies in the interval returned, at every moment within
+// half_window centuries of the ephemeris time t: the amplitude term and the largest latitude term as
+// intervals, the rest by the sums of their rows.
+struct Interval {
+  double lo, hi;
+};
+Interval SeriesLatitude(double t, double half_window) {
   using namespace lunar_bounds;
-  const double t = foundation::ApplyDeltaT(new_moon_t, settings.DeltaTMode) - 1.0;
-  if (!(std::fabs(t) <= 20.0)) return true;
   const double t2 = t * t;
   const double f = kTwoPiMoon * FracPositive(0.25909118 + 1342.2278298 * t - 0.00000892 * t2);
   const double l = kTwoPiMoon * FracPositive(0.37489701 + 1325.55240982 * t + 0.00002565 * t2);
   const double d = kTwoPiMoon * FracPositive(0.82736186 + 1236.85308708 * t - 0.00000397 * t2);
   double ds = 0.0;
   for (const MainTerm& m : kMain) ds += m.coeff * std::sin(m.p * l + m.s * d);
-  const double sin_s = std::fabs(std::sin(f + ds / kArcsec)) - kSpread - kRate * std::fabs(half_window);
-  const double lat_min = (kFactMin * (18519.7 - kTableFactor * kSums.g) * std::max(0.0, sin_s) - 6.24 -
-                          kTableFactor * kSums.n) / 3600.0 - kReduction;
+  const double window = std::fabs(half_window);
+  const double spread = kSpread + kRate * window;
+  const double sin_s = std::sin(f + ds / kArcsec);
+  const double sin_lo = std::max(-1.0, sin_s - spread), sin_hi = std::min(1.0, sin_s + spread);
+  const double amp_lo = kFactMin * (18519.7 - kTableFactor * kSums.g);
+  const double amp_hi = kFactMax * (18519.7 + kTableFactor * kSums.g);
+  const double a_lo = sin_lo >= 0.0 ? amp_lo * sin_lo : amp_hi * sin_lo;
+  const double a_hi = sin_hi <= 0.0 ? amp_lo * sin_hi : amp_hi * sin_hi;
+  // The row COEFFN = kMainLat of F - 2 D with its arguments' corrections, table factor and motion.
+  const double n_main = kMainLat * std::sin(f - 2.0 * d);
+  const double n_spread = 1.0 + std::fabs(kMainLat) * std::fabs(kRateF - 2.0 * kRateD) * 1.01 * window;
+  const double rest = 6.24 + kTableFactor * (kSums.n - std::fabs(kMainLat));
+  return {(a_lo + n_main - n_spread - rest) / 3600.0, (a_hi + n_main + n_spread + rest) / 3600.0};
+}
+
+// False only when no place of the Earth can see the Sun covered at a new moon near new_moon_t: within
+// half_window centuries of it, the Moon's latitude stays farther from the Sun's than the parallax and
+// the largest separation at which ObscuredPercent could still reach settings.EclipseMinPercent.
+bool EclipsePossible(double new_moon_t, double half_window, const Settings& settings) {
+  using namespace lunar_bounds;
+  const double t = foundation::ApplyDeltaT(new_moon_t, settings.DeltaTMode) - 1.0;
+  if (!(std::fabs(t) <= 20.0)) return true;
+  const Interval lat = SeriesLatitude(t, half_window);
+  const double lat_min = (lat.lo > 0.0 ? lat.lo : lat.hi < 0.0 ? -lat.hi : 0.0) - kReduction;
   const double sun_radius = SunRadius(kSunDistMinAu);
   const double moon_radius = MoonRadius(kMoonDistMinAu);
   const double cover = std::min(sun_radius + moon_radius, sun_radius * NoCoverRatio(settings.EclipseMinPercent));
