@@ -197,16 +197,10 @@ constexpr double kAltitudeRate = 15.2;
 
 }  // namespace lunar_bounds
 
-// False only when no place of the Earth can see the Sun covered at a new moon near new_moon_t: within
-// half_window centuries of it, the Moon's latitude stays farther from the Sun's than the parallax and
-// the largest separation at which ObscuredPercent could still reach settings.EclipseMinPercent.
 // The Moon's latitude in the series, in degrees, lies in the interval returned, at every moment within
 // half_window centuries of the ephemeris time t: the amplitude term and the largest latitude term as
 // intervals, the rest by the sums of their rows.
-struct Interval {
-  double lo, hi;
-};
-Interval SeriesLatitude(double t, double half_window) {
+LatitudeInterval SeriesLatitude(double t, double half_window) {
   using namespace lunar_bounds;
   const double t2 = t * t;
   const double f = kTwoPiMoon * FracPositive(0.25909118 + 1342.2278298 * t - 0.00000892 * t2);
@@ -236,8 +230,8 @@ bool EclipsePossible(double new_moon_t, double half_window, const Settings& sett
   using namespace lunar_bounds;
   const double t = foundation::ApplyDeltaT(new_moon_t, settings.DeltaTMode) - 1.0;
   if (!(std::fabs(t) <= 20.0)) return true;
-  const Interval lat = SeriesLatitude(t, half_window);
-  const double lat_min = (lat.lo > 0.0 ? lat.lo : lat.hi < 0.0 ? -lat.hi : 0.0) - kReduction;
+  const LatitudeInterval lat = SeriesLatitude(t, half_window);
+  const double lat_min = (lat.Lo > 0.0 ? lat.Lo : lat.Hi < 0.0 ? -lat.Hi : 0.0) - kReduction;
   const double sun_radius = SunRadius(kSunDistMinAu);
   const double moon_radius = MoonRadius(kMoonDistMinAu);
   const double cover = std::min(sun_radius + moon_radius, sun_radius * NoCoverRatio(settings.EclipseMinPercent));
@@ -468,6 +462,8 @@ bool VisibleAnywhere(double new_moon_t, const Settings& settings) {
 }
 
 }  // namespace
+
+LatitudeInterval MoonSeriesLatitudeBounds(double t, double half_window) { return SeriesLatitude(t, half_window); }
 
 // Each expression keeps the order of operations of TopocentricEcliptic, so the values agree to the bit.
 TopocentricPlaces::TopocentricPlaces(double lon, double lat, double T, double dist)

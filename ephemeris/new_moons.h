@@ -106,6 +106,15 @@ class TopocentricPlaces {
   double sin_eps_, cos_eps_;
 };
 
+// Bounds in degrees on the lunar series' latitude (the B of MoonPosition) at every ephemeris time within
+// half_window centuries of t (ephemeris centuries from J2000, |t| <= 20), from the series' argument of
+// latitude with its largest terms and the sums of the rest: what lets the eclipse search pass over a
+// new moon without computing the Moon.
+struct LatitudeInterval {
+  double Lo, Hi;
+};
+LatitudeInterval MoonSeriesLatitudeBounds(double t, double half_window);
+
 // The geocentric distance in AU at T of the Sun (body 0) or of the Moon (any other value).
 double LuminaryDistance(std::uint8_t body, double T, const foundation::Settings& settings);
 
