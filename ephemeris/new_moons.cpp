@@ -568,32 +568,16 @@ class LunationWork {
   LunationWork(double T, const Settings& settings) : T_(T), settings_(settings) {}
 
   double Mean(std::int64_t k) {
-    Entry* e = Find(k);
-    if (!e) return MeanNewMoon(k, T_);
-    if (!e->has_mean) {
-      e->mean = MeanNewMoon(k, T_);
-      e->has_mean = true;
-    }
-    return e->mean;
+    return Remember(Find(k), &Entry::has_mean, &Entry::mean, [&] { return MeanNewMoon(k, T_); });
   }
   // mean is Mean(k).
   double Exact(std::int64_t k, double mean) {
-    Entry* e = Find(k);
-    if (!e) return ExactNewMoon(mean, settings_);
-    if (!e->has_exact) {
-      e->exact = ExactNewMoon(mean, settings_);
-      e->has_exact = true;
-    }
-    return e->exact;
+    return Remember(Find(k), &Entry::has_exact, &Entry::exact, [&] { return ExactNewMoon(mean, settings_); });
   }
+  // One place for the whole work: the eclipse searches of one chart.
   bool Visible(std::int64_t k, double mean, double latitude, double longitude) {
-    Entry* e = Find(k);
-    if (!e) return SolarEclipseVisible(mean, latitude, longitude, settings_);
-    if (!e->has_visible) {
-      e->visible = SolarEclipseVisible(mean, latitude, longitude, settings_);
-      e->has_visible = true;
-    }
-    return e->visible;
+    return Remember(Find(k), &Entry::has_visible, &Entry::visible,
+                    [&] { return SolarEclipseVisible(mean, latitude, longitude, settings_); });
   }
   // The Moon's longitude at an exact new moon, kept for the last one asked.
   double MoonLonAt(double t) {
@@ -620,6 +604,16 @@ class LunationWork {
     double mean = 0.0, exact = 0.0;
     bool visible = false;
   };
+  // The value kept in e, computed on first use; computed every time for an offset not kept.
+  template <class Value, class Compute>
+  static Value Remember(Entry* e, bool Entry::*has, Value Entry::*value, Compute compute) {
+    if (!e) return compute();
+    if (!(e->*has)) {
+      e->*value = compute();
+      e->*has = true;
+    }
+    return e->*value;
+  }
   Entry* Find(std::int64_t k) {
     const std::int64_t i = k - kFirst;
     return i >= 0 && i < static_cast<std::int64_t>(entries_.size()) ? &entries_[static_cast<std::size_t>(i)] : nullptr;
