@@ -1,8 +1,9 @@
 // Speed of one whole chart with motion: our CalculateChartWithMotion for a birth with every object
 // flagged and the default settings (Placidus, the true node, the prenatal new moon and the eclipses
 // visible anywhere), against the Swiss Ephemeris (a bench-only reference) computing the same bodies, node,
-// apogee and houses at the same two instants, in the same run; and our charts per second on 1, 4 and 8
-// threads. Prints the ratios at the end.
+// apogee and houses at the same two instants, in the same run; the same chart without the prenatal new
+// moon and the eclipses, and with the eclipses visible at the birth place; and our charts per second on
+// 1, 4 and 8 threads. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 #include <swephexp.h>
 
@@ -41,8 +42,8 @@ foundation::PointSet WithoutLunations() {
   return flags;
 }
 
-void Ours(benchmark::State& state, const foundation::PointSet& flags) {
-  const foundation::Settings settings;
+void Ours(benchmark::State& state, const foundation::PointSet& flags,
+          const foundation::Settings& settings = foundation::Settings{}) {
   foundation::ChartRecord chart = Birth(flags);
   // Every thread starts at its own moment.
   double jd = kStartJd + 1000.0 * state.thread_index();
@@ -57,6 +58,12 @@ void Ours(benchmark::State& state, const foundation::PointSet& flags) {
 
 void OurChart(benchmark::State& state) { Ours(state, foundation::ComputablePoints); }
 void OurChartWithoutLunations(benchmark::State& state) { Ours(state, WithoutLunations()); }
+// The eclipses visible at the birth place: up to 5000 lunations each way.
+void OurChartVisibleAtPlace(benchmark::State& state) {
+  foundation::Settings settings;
+  settings.EclipseSearchMode = 0;
+  Ours(state, foundation::ComputablePoints, settings);
+}
 
 // The reference computes what our chart computes from its series and house formulas: the ten bodies,
 // the true and mean node, the mean apogee and the Placidus houses, at the moment and 40 seconds later.
@@ -88,6 +95,7 @@ void ReferenceChart(benchmark::State& state) {
 
 BENCHMARK(OurChart)->UseRealTime();
 BENCHMARK(OurChartWithoutLunations)->UseRealTime();
+BENCHMARK(OurChartVisibleAtPlace)->UseRealTime();
 BENCHMARK(ReferenceChart)->UseRealTime();
 BENCHMARK(OurChart)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
 
@@ -111,6 +119,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto ours = ns_.find("OurChart/1");
     const auto plain = ns_.find("OurChartWithoutLunations/1");
     const auto ref = ns_.find("ReferenceChart/1");
+    const auto place = ns_.find("OurChartVisibleAtPlace/1");
+    if (ours != ns_.end() && plain != ns_.end() && plain->second > 0) {
+      std::printf("OurChart / OurChartWithoutLunations: %.2f\n", ours->second / plain->second);
+    }
+    if (place != ns_.end() && plain != ns_.end() && plain->second > 0) {
+      std::printf("OurChartVisibleAtPlace / OurChartWithoutLunations: %.1f\n", place->second / plain->second);
+    }
     if (ours != ns_.end() && ref != ns_.end() && ours->second > 0) {
       std::printf("ReferenceChart / OurChart: %.2f\n", ref->second / ours->second);
     }

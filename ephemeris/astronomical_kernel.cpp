@@ -13,12 +13,16 @@ namespace natalfit::ephemeris {
 using foundation::ArcTan2Pos;
 using foundation::ModReal;
 
-double SiderealTime(double T, double longitude) {
+SiderealClock::SiderealClock(double T) : greenwich_(6.6460659 + 2400.051262 * T + 0.00002581 * T * T) {
   std::int32_t year = 0, month = 0, day = 0;
-  double hours = 0.0, packed = 0.0;
-  foundation::TToDate(T, year, month, day, hours, packed);
-  return ModReal(24, 6.6460659 + 2400.051262 * T + 0.00002581 * T * T + longitude / 15.0 + hours);
+  double packed = 0.0;
+  foundation::TToDate(T, year, month, day, hours_, packed);
 }
+
+// The sum is taken in the order of the one formula: polynomial, longitude, hours.
+double SiderealClock::At(double longitude) const { return ModReal(24, greenwich_ + longitude / 15.0 + hours_); }
+
+double SiderealTime(double T, double longitude) { return SiderealClock(T).At(longitude); }
 
 double Obliquity(double T) {
   return 23.452294 - 0.0130125 * T - 0.00000164 * T * T + 0.000000503 * T * T * T +

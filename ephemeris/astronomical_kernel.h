@@ -9,6 +9,18 @@ namespace natalfit::ephemeris {
 // Local sidereal time in hours, [0, 24), for the moment T and an east-positive longitude in degrees.
 double SiderealTime(double T, double longitude);
 
+// SiderealTime for many longitudes at one moment: what depends on the moment alone is computed once.
+// At(longitude) equals SiderealTime(T, longitude) bit for bit.
+class SiderealClock {
+ public:
+  explicit SiderealClock(double T);
+  double At(double longitude) const;
+
+ private:
+  double greenwich_;  // the polynomial in T, not reduced
+  double hours_;      // the hours of the day of T
+};
+
 // True obliquity of the ecliptic in degrees: the 1900-based polynomial plus the nutation in obliquity
 // (9.21 arcseconds times the cosine of the Moon's node).
 double Obliquity(double T);

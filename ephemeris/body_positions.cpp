@@ -127,7 +127,10 @@ GeocentricVector GeocentricPosition(int body, int mode, double t, double LP, dou
   const Rates rates = BodyRates(body, t);
 
   const PositionVelocity sun = PositionAndVelocity(LS, BS, RS, dls, dbs, drs);
-  const PositionVelocity planet = PositionAndVelocity(LP, BP, RP, rates.DL, rates.DB, rates.DR);
+  // The Sun itself (body 0, at the origin with no motion) is a zero vector either way.
+  const PositionVelocity planet = body == 0 && LP == 0.0 && BP == 0.0 && RP == 0.0
+                                      ? PositionVelocity{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}
+                                      : PositionAndVelocity(LP, BP, RP, rates.DL, rates.DB, rates.DR);
 
   GeocentricVector out;
   out.helio = planet.position;
@@ -153,16 +156,23 @@ PositionVelocity PositionAndVelocity(double L, double B, double R, double DL, do
   return out;
 }
 
-void RotateEclipticToEquatorial(double t, double& /*X: unchanged*/, double& Y, double& Z) {
+namespace {
+
+// What the reductions of every body at one moment share: the rotation to the mean equator, the
+// nutation, and the true obliquity of the way back to the ecliptic.
+struct Reduction {
+  double rot_c, rot_s;         // of the mean obliquity
+  double nut_c, nut_s, deps;   // nutation in longitude times cos and sin of the obliquity, in obliquity
+  double ecl_s, ecl_c;         // of the true obliquity
+};
+
+void MeanObliquity(double t, Reduction& r) {
   const double eps = 23.43929111 - (46.8150 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
-  const double c = CosDeg(eps), s = SinDeg(eps);
-  const double y = c * Y - s * Z;
-  const double z = s * Y + c * Z;
-  Y = y;
-  Z = z;
+  r.rot_c = CosDeg(eps);
+  r.rot_s = SinDeg(eps);
 }
 
-void NutationEquatorial(double t, double& X, double& Y, double& Z) {
+void Nutation(double t, Reduction& r) {
   // Plain fractions (negative for negative arguments): only sines and cosines are taken.
   const double ls = kTwoPi * foundation::Frac(0.993133 + 99.997306 * t);
   const double d = kTwoPi * foundation::Frac(0.827362 + 1236.853087 * t);
@@ -173,31 +183,46 @@ void NutationEquatorial(double t, double& X, double& Y, double& Z) {
   const double dpsi = (-17.200 * std::sin(n) - 1.319 * std::sin(2 * (f - d + n)) - 0.227 * std::sin(2 * (f + n)) +
                        0.206 * std::sin(2 * n) + 0.143 * std::sin(ls)) /
                       206264.8062;
-  const double deps = (9.203 * std::cos(n) + 0.574 * std::cos(2 * (f - d + n)) + 0.098 * std::cos(2 * (f + n)) -
-                       0.090 * std::cos(2 * n)) /
-                      206264.8062;
-  const double c = dpsi * std::cos(eps);
-  const double s = dpsi * std::sin(eps);
-  const double dx = -(c * Y + s * Z);
-  const double dy = c * X - deps * Z;
-  const double dz = s * X + deps * Y;
+  r.deps = (9.203 * std::cos(n) + 0.574 * std::cos(2 * (f - d + n)) + 0.098 * std::cos(2 * (f + n)) -
+            0.090 * std::cos(2 * n)) /
+           206264.8062;
+  r.nut_c = dpsi * std::cos(eps);
+  r.nut_s = dpsi * std::sin(eps);
+}
+
+void TrueObliquity(double T, Reduction& r) {
+  const double eps = Obliquity(T);
+  r.ecl_s = SinDeg(eps);
+  r.ecl_c = CosDeg(eps);
+}
+
+// t in ephemeris centuries from J2000, t_eph = t + 1 from 1900.
+Reduction ReductionAt(double t_eph, double t) {
+  Reduction r{};
+  MeanObliquity(t, r);
+  Nutation(t, r);
+  TrueObliquity(t_eph, r);
+  return r;
+}
+
+void ToMeanEquator(const Reduction& r, double& Y, double& Z) {
+  const double y = r.rot_c * Y - r.rot_s * Z;
+  const double z = r.rot_s * Y + r.rot_c * Z;
+  Y = y;
+  Z = z;
+}
+
+void ToTrueEquator(const Reduction& r, double& X, double& Y, double& Z) {
+  const double dx = -(r.nut_c * Y + r.nut_s * Z);
+  const double dy = r.nut_c * X - r.deps * Z;
+  const double dz = r.nut_s * X + r.deps * Y;
   X += dx;
   Y += dy;
   Z += dz;
 }
 
-MoonEquatorialPlace MoonEquatorial(double t) {
-  const EclipticPolar moon = MoonPosition(t);
-  Vector3 v = PolarToCartesian(moon.R, moon.B, moon.L);
-  RotateEclipticToEquatorial(t, v.X, v.Y, v.Z);
-  NutationEquatorial(t, v.X, v.Y, v.Z);
-  const PolarPlace p = CartesianToPolar(v.X, v.Y, v.Z);
-  return {p.Lon, p.Lat, p.R};
-}
-
-EclipticPlace EquatorialToEcliptic(double T, double RA, double Decl) {
-  const double eps = Obliquity(T);
-  const double se = SinDeg(eps), ce = CosDeg(eps);
+EclipticPlace ToEcliptic(const Reduction& r, double RA, double Decl) {
+  const double se = r.ecl_s, ce = r.ecl_c;
   double arg = SinDeg(Decl) * ce - CosDeg(Decl) * se * SinDeg(RA);
   // A sine of a latitude: anything beyond +-1 is rounding.
   if (std::isfinite(arg)) arg = std::clamp(arg, -1.0, 1.0);
@@ -208,8 +233,95 @@ EclipticPlace EquatorialToEcliptic(double T, double RA, double Decl) {
   return out;
 }
 
+// ToEcliptic's longitude alone, each sine and cosine taken once: the same products in the same order.
+double EclipticLongitude(const Reduction& r, double RA, double Decl) {
+  const double sr = SinDeg(RA), cr = CosDeg(RA), sd = SinDeg(Decl), cd = CosDeg(Decl);
+  return ModReal(360, ArcTan2Pos(sr * cd * r.ecl_c + sd * r.ecl_s, cr * cd) * kRadToDeg);
+}
+
+MoonEquatorialPlace MoonEquatorialAt(double t, const Reduction& r) {
+  const EclipticPolar moon = MoonPosition(t);
+  Vector3 v = PolarToCartesian(moon.R, moon.B, moon.L);
+  ToMeanEquator(r, v.Y, v.Z);
+  ToTrueEquator(r, v.X, v.Y, v.Z);
+  const PolarPlace p = CartesianToPolar(v.X, v.Y, v.Z);
+  return {p.Lon, p.Lat, p.R};
+}
+
+// The Sun's place on the mean equator of date, before the nutation is applied.
+Vector3 SunGeocentric(double t, const Reduction& r, const EclipticPolar& sun, const foundation::Settings& settings) {
+  GeocentricVector g = GeocentricPosition(0, ReductionMode(settings), t, 0.0, 0.0, 0.0, sun.L, sun.B, sun.R);
+  ToMeanEquator(r, g.geo.Y, g.geo.Z);
+  ToTrueEquator(r, g.geo.X, g.geo.Y, g.geo.Z);
+  return g.geo;
+}
+
+SunChartResult SunAt(double t_eph, const Reduction& r, const foundation::Settings& settings) {
+  const double t = t_eph - 1.0;
+  const EclipticPolar sun = SunPosition(t);
+
+  SunChartResult out;
+  out.Sun.L = sun.L;
+  out.Sun.B = sun.B;
+  out.Sun.R = sun.R;
+  out.EarthHelioLat = -sun.B;
+
+  const Vector3 geo = SunGeocentric(t, r, sun, settings);
+  const PolarPlace p = CartesianToPolar(geo.X, geo.Y, geo.Z);
+  out.RA = p.Lon;
+  out.Decl = p.Lat;
+  const EclipticPlace e = ToEcliptic(r, out.RA, out.Decl);
+  out.Lon = e.Lon;
+  out.Lat = e.Lat;
+  out.Dist = sun.R;
+  out.Sun.ApparentLon = out.Lon;
+  out.Sun.Dist = sun.R;
+  return out;
+}
+
+MoonChartResult MoonAt(double t_eph, const Reduction& r) {
+  MoonChartResult out;
+  out.MeanApogee = ModReal(360, 334.329555 + 4069.03503 * t_eph + 180.0);
+  const MoonEquatorialPlace eq = MoonEquatorialAt(t_eph - 1.0, r);
+  out.RA = eq.RA;
+  out.Decl = eq.Decl;
+  out.Dist = eq.R * kAuPerEarthRadius;
+  const EclipticPlace e = ToEcliptic(r, eq.RA, eq.Decl);
+  out.Lon = e.Lon;
+  out.Lat = e.Lat;
+  return out;
+}
+
+}  // namespace
+
+void RotateEclipticToEquatorial(double t, double& /*X: unchanged*/, double& Y, double& Z) {
+  Reduction r{};
+  MeanObliquity(t, r);
+  ToMeanEquator(r, Y, Z);
+}
+
+void NutationEquatorial(double t, double& X, double& Y, double& Z) {
+  Reduction r{};
+  Nutation(t, r);
+  ToTrueEquator(r, X, Y, Z);
+}
+
+MoonEquatorialPlace MoonEquatorial(double t) {
+  Reduction r{};
+  MeanObliquity(t, r);
+  Nutation(t, r);
+  return MoonEquatorialAt(t, r);
+}
+
+EclipticPlace EquatorialToEcliptic(double T, double RA, double Decl) {
+  Reduction r{};
+  TrueObliquity(T, r);
+  return ToEcliptic(r, RA, Decl);
+}
+
 Vector3 PolarToCartesian(double R, double Lat, double Lon) {
-  return {R * CosDeg(Lat) * CosDeg(Lon), R * CosDeg(Lat) * SinDeg(Lon), R * SinDeg(Lat)};
+  const double cos_lat = CosDeg(Lat);
+  return {R * cos_lat * CosDeg(Lon), R * cos_lat * SinDeg(Lon), R * SinDeg(Lat)};
 }
 
 PolarPlace CartesianToPolar(double X, double Y, double Z) {
@@ -234,42 +346,38 @@ double ArcTan2DegSigned(double Y, double X) {
 
 SunChartResult SunChartPosition(double T, const foundation::Settings& settings) {
   const double t_eph = EphemerisTime(T, settings);
-  const double t = t_eph - 1.0;
-  const EclipticPolar sun = SunPosition(t);
-
-  SunChartResult out;
-  out.Sun.L = sun.L;
-  out.Sun.B = sun.B;
-  out.Sun.R = sun.R;
-  out.EarthHelioLat = -sun.B;
-
-  GeocentricVector g = GeocentricPosition(0, ReductionMode(settings), t, 0.0, 0.0, 0.0, sun.L, sun.B, sun.R);
-  RotateEclipticToEquatorial(t, g.geo.X, g.geo.Y, g.geo.Z);
-  NutationEquatorial(t, g.geo.X, g.geo.Y, g.geo.Z);
-  const PolarPlace p = CartesianToPolar(g.geo.X, g.geo.Y, g.geo.Z);
-  out.RA = p.Lon;
-  out.Decl = p.Lat;
-  const EclipticPlace e = EquatorialToEcliptic(t_eph, out.RA, out.Decl);
-  out.Lon = e.Lon;
-  out.Lat = e.Lat;
-  out.Dist = sun.R;
-  out.Sun.ApparentLon = out.Lon;
-  out.Sun.Dist = sun.R;
-  return out;
+  return SunAt(t_eph, ReductionAt(t_eph, t_eph - 1.0), settings);
 }
 
 MoonChartResult MoonChartPosition(double T, const foundation::Settings& settings) {
   const double t_eph = EphemerisTime(T, settings);
-  MoonChartResult out;
-  out.MeanApogee = ModReal(360, 334.329555 + 4069.03503 * t_eph + 180.0);
-  const MoonEquatorialPlace eq = MoonEquatorial(t_eph - 1.0);
-  out.RA = eq.RA;
-  out.Decl = eq.Decl;
-  out.Dist = eq.R * kAuPerEarthRadius;
-  const EclipticPlace e = EquatorialToEcliptic(t_eph, eq.RA, eq.Decl);
-  out.Lon = e.Lon;
-  out.Lat = e.Lat;
-  return out;
+  return MoonAt(t_eph, ReductionAt(t_eph, t_eph - 1.0));
+}
+
+LuminaryLongitudes LuminaryLongitudesAt(double T, const foundation::Settings& settings) {
+  const double t_eph = EphemerisTime(T, settings);
+  const double t = t_eph - 1.0;
+  const Reduction r = ReductionAt(t_eph, t);
+  const Vector3 sun = SunGeocentric(t, r, SunPosition(t), settings);
+  const PolarPlace s = CartesianToPolar(sun.X, sun.Y, sun.Z);
+  const MoonEquatorialPlace moon = MoonEquatorialAt(t, r);
+  return {EclipticLongitude(r, s.Lon, s.Lat), EclipticLongitude(r, moon.RA, moon.Decl)};
+}
+
+double MoonLongitudeAt(double T, const foundation::Settings& settings) {
+  const double t_eph = EphemerisTime(T, settings);
+  const double t = t_eph - 1.0;
+  const Reduction r = ReductionAt(t_eph, t);
+  const MoonEquatorialPlace moon = MoonEquatorialAt(t, r);
+  return EclipticLongitude(r, moon.RA, moon.Decl);
+}
+
+LuminaryPlaces LuminariesChartPosition(double T, const foundation::Settings& settings) {
+  const double t_eph = EphemerisTime(T, settings);
+  const Reduction r = ReductionAt(t_eph, t_eph - 1.0);
+  const SunChartResult sun = SunAt(t_eph, r, settings);
+  const MoonChartResult moon = MoonAt(t_eph, r);
+  return {sun.Lon, sun.Lat, sun.Dist, moon.Lon, moon.Lat, moon.Dist};
 }
 
 PlanetChartResult PlanetChartPosition(int body, double T, const LastSunPosition& sun,

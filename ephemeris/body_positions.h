@@ -54,6 +54,19 @@ struct PlanetChartResult {
 // foundation::FloatError before any series runs.
 SunChartResult SunChartPosition(double T, const foundation::Settings& settings);
 MoonChartResult MoonChartPosition(double T, const foundation::Settings& settings);
+// The Sun's and the Moon's place at one moment, each field as SunChartPosition and MoonChartPosition give
+// it, bit for bit, with the delta-T and the reduction both share computed once.
+struct LuminaryPlaces {
+  double SunLon, SunLat, SunDist;
+  double MoonLon, MoonLat, MoonDist;
+};
+LuminaryPlaces LuminariesChartPosition(double T, const foundation::Settings& settings);
+// The longitudes alone, each as SunChartPosition and MoonChartPosition give it, bit for bit.
+struct LuminaryLongitudes {
+  double Sun, Moon;
+};
+LuminaryLongitudes LuminaryLongitudesAt(double T, const foundation::Settings& settings);
+double MoonLongitudeAt(double T, const foundation::Settings& settings);
 // Body: chart object 2 (Mercury) .. 9 (Pluto); sun: the record of SunChartPosition for the same T.
 // Uranus and Neptune before T' = -3 take their longitude from the element method (kUndefined when that
 // finds none); every other output still comes from the series.

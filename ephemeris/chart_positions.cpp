@@ -303,11 +303,13 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
     chart.Lon[foundation::obVertex] = FiniteOrUndefined(foundation::ArcTan2Pos(y, x) * kRadToDeg);
   }
 
-  if (Flagged(flags, foundation::obPrenatalNewMoon)) {
-    chart.Lon[foundation::obPrenatalNewMoon] = PrenatalNewMoon(T, settings).Lon;
-  }
-  if (Flagged(flags, foundation::obPrenatalEclipse) || Flagged(flags, foundation::obPostnatalEclipse)) {
-    const EclipsesAround e = EclipsesAroundBirth(T, phi, lambda, settings);
+  const bool new_moon = Flagged(flags, foundation::obPrenatalNewMoon);
+  const bool eclipses =
+      Flagged(flags, foundation::obPrenatalEclipse) || Flagged(flags, foundation::obPostnatalEclipse);
+  const Lunations lunations = LunationsAround(T, phi, lambda, new_moon, eclipses, settings);
+  if (new_moon) chart.Lon[foundation::obPrenatalNewMoon] = lunations.Prenatal.Lon;
+  if (eclipses) {
+    const EclipsesAround& e = lunations.Eclipses;
     chart.Lon[foundation::obPrenatalEclipse] = e.PreLon;
     chart.PrenatalEclipseT = e.PreT;
     chart.Lon[foundation::obPostnatalEclipse] = e.PostLon;

@@ -64,6 +64,16 @@ struct EclipsesAround {
 // a side with none keeps its moment and longitude undefined.
 EclipsesAround EclipsesAroundBirth(double T, double latitude, double longitude, const foundation::Settings& settings);
 
+// The prenatal new moon (when new_moon) and the eclipses (when eclipses) around T, each as
+// PrenatalNewMoon and EclipsesAroundBirth give them, computed together so that the lunations both
+// refine are refined once. What is not asked for stays undefined.
+struct Lunations {
+  NewMoon Prenatal{foundation::kUndefined, foundation::kUndefined};
+  EclipsesAround Eclipses;
+};
+Lunations LunationsAround(double T, double latitude, double longitude, bool new_moon, bool eclipses,
+                          const foundation::Settings& settings);
+
 // The topocentric place of one body at one moment T seen from many places: TopocentricEcliptic with
 // what depends only on the moment, the body, the place's longitude or its latitude computed once, for
 // the grid of the eclipse test. Gives the same values as TopocentricEcliptic, bit for bit.
@@ -83,12 +93,29 @@ class TopocentricPlaces {
   static Row RowAt(double geo_lat);
   EclipticPoint At(const Row& row, const Column& column) const;
 
+  // The body's direction from the place as an ecliptic vector, not normalised: the unit vector of the
+  // geocentric place minus the sine of the horizontal parallax times the place's unit vector.
+  struct Vector {
+    double X, Y, Z;
+  };
+  Vector Direction(const Row& row, const Column& column) const;
+  double SinParallax() const { return sp_; }
+
  private:
-  double T_;
+  SiderealClock clock_;
   double sp_;  // sine of the horizontal parallax
   double cos_lon_cos_lat_, cos_lat_sin_lon_, sin_lat_;
   double sin_eps_, cos_eps_;
 };
+
+// Bounds in degrees on the lunar series' latitude (the B of MoonPosition) at every ephemeris time within
+// half_window centuries of t (ephemeris centuries from J2000, |t| <= 20), from the series' argument of
+// latitude with its largest terms and the sums of the rest: what lets the eclipse search pass over a
+// new moon without computing the Moon.
+struct LatitudeInterval {
+  double Lo, Hi;
+};
+LatitudeInterval MoonSeriesLatitudeBounds(double t, double half_window);
 
 // The geocentric distance in AU at T of the Sun (body 0) or of the Moon (any other value).
 double LuminaryDistance(std::uint8_t body, double T, const foundation::Settings& settings);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "ephemeris/moon_terms.h"
@@ -72,13 +73,33 @@ class MoonTables {
     }
   }
 
-  // Cosine and sine of P L + Q LS + R F + S D.
-  CosSin Term(int p, int q, int r, int s) const {
-    CosSin xy{1.0, 0.0};
+  // Where the multiples of one row stand in the tables: the non-zero ones in the order of the
+  // arguments L, LS, F, D, as flat positions in co_ and si_.
+  struct Row {
+    std::uint8_t count = 0;
+    std::array<std::uint8_t, 4> at{};
+  };
+  static constexpr Row RowOf(int p, int q, int r, int s) {
+    Row row;
     const std::array<int, 4> multipliers = {p, q, r, s};
     for (int i = 0; i < 4; ++i) {
       const int k = multipliers[static_cast<std::size_t>(i)];
-      if (k != 0) xy = AddTheorem(xy.c, xy.s, co_[i][Index(k)], si_[i][Index(k)]);
+      if (k != 0) row.at[row.count++] = static_cast<std::uint8_t>(i * 13 + static_cast<int>(Index(k)));
+    }
+    return row;
+  }
+
+  // Cosine and sine of P L + Q LS + R F + S D. Starting from the first non-zero multiple's own pair
+  // is the product with (1, 0) without its multiplications: 1 c - 0 s and 0 c + 1 s are c and s for
+  // any finite c and s but a zero's sign, which no sum that follows can tell.
+  CosSin Term(const Row& row) const {
+    if (row.count == 0) return {1.0, 0.0};
+    const double* co = &co_[0][0];
+    const double* si = &si_[0][0];
+    CosSin xy{co[row.at[0]], si[row.at[0]]};
+    for (int n = 1; n < row.count; ++n) {
+      const std::size_t a = row.at[static_cast<std::size_t>(n)];
+      xy = AddTheorem(xy.c, xy.s, co[a], si[a]);
     }
     return xy;
   }
@@ -97,6 +118,37 @@ constexpr bool MoonMultipliersFit(std::span<const MoonSolarTerm> rows) {
 }
 static_assert(MoonMultipliersFit(kMoonSolarTerms1) && MoonMultipliersFit(kMoonSolarTerms2) &&
               MoonMultipliersFit(kMoonSolarTerms3));
+
+template <std::size_t N>
+constexpr std::array<MoonTables::Row, N> RowsOf(const MoonSolarTerm (&rows)[N]) {
+  std::array<MoonTables::Row, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = MoonTables::RowOf(rows[i].P, rows[i].Q, rows[i].R, rows[i].S);
+  return out;
+}
+template <std::size_t N>
+constexpr std::array<MoonTables::Row, N> RowsOf(const MoonLatitudeTerm (&rows)[N]) {
+  std::array<MoonTables::Row, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = MoonTables::RowOf(rows[i].P, rows[i].Q, rows[i].R, rows[i].S);
+  return out;
+}
+constexpr auto kSolarRows1 = RowsOf(kMoonSolarTerms1);
+constexpr auto kSolarRows2 = RowsOf(kMoonSolarTerms2);
+constexpr auto kSolarRows3 = RowsOf(kMoonSolarTerms3);
+constexpr auto kLatitudeRows = RowsOf(kMoonLatitudeTerms);
+
+// One group of solar rows into the four sums, row by row in the table's order.
+template <std::size_t N>
+void AddSolarRows(const MoonTables& tables, const MoonSolarTerm (&rows)[N], const std::array<MoonTables::Row, N>& at,
+                  double& dlam, double& ds, double& gam1c, double& sinpi) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const MoonSolarTerm& r = rows[i];
+    const CosSin xy = tables.Term(at[i]);
+    dlam += r.COEFFL * xy.s;
+    ds += r.COEFFS * xy.s;
+    gam1c += r.COEFFG * xy.c;
+    sinpi += r.COEFFP * xy.c;
+  }
+}
 
 }  // namespace
 
@@ -134,20 +186,12 @@ EclipticPolar MoonPosition(double t) {
   tables.Fill(2, f, 4, 1.000002708 + 139.978 * dgam);
   tables.Fill(3, d, 6, 1.0);
 
-  for (std::span<const MoonSolarTerm> group :
-       {std::span<const MoonSolarTerm>(kMoonSolarTerms1), std::span<const MoonSolarTerm>(kMoonSolarTerms2),
-        std::span<const MoonSolarTerm>(kMoonSolarTerms3)}) {
-    for (const MoonSolarTerm& r : group) {
-      const CosSin xy = tables.Term(r.P, r.Q, r.R, r.S);
-      dlam += r.COEFFL * xy.s;
-      ds += r.COEFFS * xy.s;
-      gam1c += r.COEFFG * xy.c;
-      sinpi += r.COEFFP * xy.c;
-    }
-  }
+  AddSolarRows(tables, kMoonSolarTerms1, kSolarRows1, dlam, ds, gam1c, sinpi);
+  AddSolarRows(tables, kMoonSolarTerms2, kSolarRows2, dlam, ds, gam1c, sinpi);
+  AddSolarRows(tables, kMoonSolarTerms3, kSolarRows3, dlam, ds, gam1c, sinpi);
 
   double n = 0.0;
-  for (const MoonLatitudeTerm& r : kMoonLatitudeTerms) n += r.COEFFN * tables.Term(r.P, r.Q, r.R, r.S).s;
+  for (std::size_t i = 0; i < kLatitudeRows.size(); ++i) n += kMoonLatitudeTerms[i].COEFFN * tables.Term(kLatitudeRows[i]).s;
 
   for (const MoonPlanetaryTerm& r : kMoonPlanetaryTerms) dlam += r.A * Sine(r.PHASE + r.RATE * t);
 

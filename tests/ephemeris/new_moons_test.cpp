@@ -8,6 +8,7 @@
 #include "ephemeris/astronomical_kernel.h"
 #include "ephemeris/body_positions.h"
 #include "ephemeris/new_moons.h"
+#include "ephemeris/sun_moon_series.h"
 #include "foundation/angles.h"
 #include "foundation/constants.h"
 #include "foundation/numeric.h"
@@ -242,6 +243,56 @@ TEST(SolarEclipses, GridPlacesEqualTheTopocentricCorrection) {
       const EclipticPoint b = TopocentricEcliptic(moon.Lon, moon.Lat, lat, lon, t, moon.Dist);
       ASSERT_EQ(a.Lon, b.Lon) << lat << " " << lon;  // exact: the same operations in the same order
       ASSERT_EQ(a.Lat, b.Lat) << lat << " " << lon;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace natalfit::ephemeris
+
+namespace natalfit::ephemeris {
+namespace {
+
+// The eclipse search passes over a new moon on these bounds alone, so they must hold wherever it uses
+// them; a bound too wide would pass over nothing.
+TEST(SolarEclipses, LatitudeBoundsHoldTheLunarSeries) {
+  for (const double window : {0.0, EclipseWindow}) {
+    for (double t = -20.0; t <= 20.0; t += 0.000731) {
+      const LatitudeInterval b = MoonSeriesLatitudeBounds(t, window);
+      ASSERT_LT(b.Hi - b.Lo, 0.8) << t;  // degrees
+      for (const double dt : {-window, -window / 3, 0.0, window / 2, window}) {
+        const double lat = MoonPosition(t + dt).B;
+        ASSERT_GE(lat, b.Lo) << t << " " << dt;
+        ASSERT_LE(lat, b.Hi) << t << " " << dt;
+      }
+    }
+  }
+}
+
+// The lunation searches take the Sun and the Moon from routines that share or skip work; every value
+// they give must be the chart routines' own, for both delta-T modes and both reductions.
+TEST(SolarEclipses, SharedLuminaryRoutinesEqualTheChartRoutines) {
+  for (const std::uint8_t delta_t : {0, 1}) {
+    for (const std::uint8_t apparent : {0, 1}) {
+      Settings s;
+      s.DeltaTMode = delta_t;
+      s.ApparentPositions = apparent;
+      for (double t = -9.0; t < 11.0; t += 0.0137) {
+        SCOPED_TRACE(testing::Message() << "T " << t << ", delta-T " << int{delta_t} << ", apparent " << int{apparent});
+        const SunChartResult sun = SunChartPosition(t, s);
+        const MoonChartResult moon = MoonChartPosition(t, s);
+        const LuminaryPlaces both = LuminariesChartPosition(t, s);
+        const LuminaryLongitudes lons = LuminaryLongitudesAt(t, s);
+        ASSERT_EQ(both.SunLon, sun.Lon);
+        ASSERT_EQ(both.SunLat, sun.Lat);
+        ASSERT_EQ(both.SunDist, sun.Dist);
+        ASSERT_EQ(both.MoonLon, moon.Lon);
+        ASSERT_EQ(both.MoonLat, moon.Lat);
+        ASSERT_EQ(both.MoonDist, moon.Dist);
+        ASSERT_EQ(lons.Sun, sun.Lon);
+        ASSERT_EQ(lons.Moon, moon.Lon);
+        ASSERT_EQ(MoonLongitudeAt(t, s), moon.Lon);
+      }
     }
   }
 }

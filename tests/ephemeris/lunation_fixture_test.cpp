@@ -1,0 +1,258 @@
+// The lunation objects of the chart (the eclipses before and after birth with their moments, and the
+// prenatal new moon) for 1,000 births from 1800 to 2100 at latitudes up to 66 degrees, both eclipse
+// search modes and both grid sizes, equal bit for bit to the values in data/lunations.txt.
+//
+// The file was written by this test from an implementation that computed every sample of every
+// search in full; any faster search must give the same bits. To write it again (only after a change
+// that is meant to move these results):
+//
+//   NATALFIT_RECORD_LUNATIONS=tests/ephemeris/data/lunations.txt
+//     build/tests/ephemeris/test_ephemeris --gtest_filter='LunationFixture.*'
+//
+// NATALFIT_LUNATION_BIRTHS=n checks only the first n births (for slow instrumented builds).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ephemeris/chart_engine.h"
+#include "foundation/chart_record.h"
+#include "foundation/constants.h"
+#include "foundation/settings.h"
+#include "foundation/time_scale.h"
+
+namespace natalfit::ephemeris {
+namespace {
+
+using foundation::ChartRecord;
+using foundation::kUndefined;
+
+constexpr int kBirths = 1000;
+// One birth is written as the minute since the first moment, the packed latitude and the packed
+// longitude, so that the file states its births exactly and briefly.
+constexpr std::int64_t kMinutes = std::int64_t{300} * 36525 / 100 * 1440;  // 1800-2100
+
+struct Birth {
+  std::int64_t Minute = 0;
+  int LatMinutes = 0;  // signed arc minutes, packed as D.MM
+  int LonMinutes = 0;
+};
+
+struct Search {
+  std::uint8_t Mode;
+  std::uint8_t MinPercent;
+};
+constexpr std::array<Search, 4> kSearches = {{{0, 50}, {0, 95}, {1, 50}, {1, 95}}};
+
+// The prenatal new moon, then per search the longitude and moment of the eclipse before and after.
+constexpr std::size_t kValues = 1 + 4 * kSearches.size();
+using Values = std::array<double, kValues>;
+
+// A fixed generator (splitmix64), independent of the library's random source.
+class Generator {
+ public:
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  std::int64_t Below(std::int64_t n) { return static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(n)); }
+
+ private:
+  std::uint64_t state_ = 20261231;
+};
+
+std::vector<Birth> GeneratedBirths() {
+  Generator g;
+  std::vector<Birth> births(kBirths);
+  for (Birth& b : births) {
+    b.Minute = g.Below(kMinutes);
+    b.LatMinutes = static_cast<int>(g.Below(2 * 66 * 60 + 1)) - 66 * 60;
+    b.LonMinutes = static_cast<int>(g.Below(2 * 180 * 60)) - 180 * 60;
+  }
+  return births;
+}
+
+double Packed(int arc_minutes) {
+  const int a = std::abs(arc_minutes);
+  const double packed = a / 60 + (a % 60) / 100.0;
+  return arc_minutes < 0 ? -packed : packed;
+}
+
+double BirthT(const Birth& b) {
+  static const double first = foundation::DateToT(1800, 1, 1, 0.0);
+  return first + static_cast<double>(b.Minute) / (1440.0 * 36525.0);
+}
+
+Values Compute(const Birth& b) {
+  Values v{};
+  foundation::PointSet flags;
+  for (const int i : {15, 16, 17}) flags.Include(i);
+  for (std::size_t s = 0; s < kSearches.size(); ++s) {
+    foundation::Settings settings;
+    settings.EclipseSearchMode = kSearches[s].Mode;
+    settings.EclipseMinPercent = kSearches[s].MinPercent;
+    ChartRecord chart;
+    chart.Person.Latitude = Packed(b.LatMinutes);
+    chart.Person.Longitude = Packed(b.LonMinutes);
+    foundation::SetComputeFlags(chart, flags, foundation::PointSet{});
+    chart.T = BirthT(b);
+    CalculateChart(chart, kCivilFromDate, settings);
+    if (s == 0) v[0] = chart.Lon[17];
+    v[1 + 4 * s] = chart.Lon[15];
+    v[2 + 4 * s] = chart.PrenatalEclipseT;
+    v[3 + 4 * s] = chart.Lon[16];
+    v[4 + 4 * s] = chart.PostnatalEclipseT;
+  }
+  return v;
+}
+
+// Computes every birth on all cores; the engine keeps no shared state.
+std::vector<Values> ComputeAll(const std::vector<Birth>& births) {
+  std::vector<Values> out(births.size());
+  std::atomic<std::size_t> next{0};
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (std::size_t i = next++; i < births.size(); i = next++) out[i] = Compute(births[i]);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+  return out;
+}
+
+// A value as its 64 bits in hex, the undefined value as "-".
+std::string Bits(double x) {
+  if (x == kUndefined) return "-";
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
+  return text;
+}
+
+bool ParseBits(const std::string& word, double& x) {
+  if (word == "-") {
+    x = kUndefined;
+    return true;
+  }
+  std::uint64_t u = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), u, 16);
+  if (ec != std::errc{} || end != word.data() + word.size() || word.size() != 16) return false;
+  x = std::bit_cast<double>(u);
+  return true;
+}
+
+std::filesystem::path FixturePath() {
+  const char* root = std::getenv("NATALFIT_SOURCE_DIR");
+  return std::filesystem::path(root ? root : ".") / "tests/ephemeris/data/lunations.txt";
+}
+
+struct Recorded {
+  Birth birth;
+  Values values;
+};
+
+std::vector<Recorded> ReadFixture(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) ADD_FAILURE() << "cannot read " << path;
+  std::vector<Recorded> rows;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    Recorded r;
+    words >> r.birth.Minute >> r.birth.LatMinutes >> r.birth.LonMinutes;
+    bool ok = static_cast<bool>(words);
+    for (double& x : r.values) {
+      std::string word;
+      ok = ok && static_cast<bool>(words >> word) && ParseBits(word, x);
+    }
+    if (!ok) {
+      ADD_FAILURE() << path << " line " << number << " is malformed";
+      return {};
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+void WriteFixture(const std::filesystem::path& path, const std::vector<Birth>& births,
+                  const std::vector<Values>& values) {
+  std::ofstream out(path);
+  out << "# minute since 1800-01-01 0:00 UT, latitude and east longitude in signed arc minutes;\n"
+         "# then as 64-bit patterns (\"-\" undefined): object 17; and for the searches mode 0 at 50 %,\n"
+         "# mode 0 at 95 %, mode 1 at 50 %, mode 1 at 95 %: object 15, PrenatalEclipseT, object 16,\n"
+         "# PostnatalEclipseT\n";
+  for (std::size_t i = 0; i < births.size(); ++i) {
+    out << births[i].Minute << ' ' << births[i].LatMinutes << ' ' << births[i].LonMinutes;
+    for (const double x : values[i]) out << ' ' << Bits(x);
+    out << '\n';
+  }
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+std::string Describe(std::size_t k) {
+  if (k == 0) return "object 17";
+  const Search& s = kSearches[(k - 1) / 4];
+  static constexpr const char* kNames[] = {"object 15", "PrenatalEclipseT", "object 16", "PostnatalEclipseT"};
+  return std::string(kNames[(k - 1) % 4]) + " (mode " + std::to_string(s.Mode) + ", " +
+         std::to_string(s.MinPercent) + " %)";
+}
+
+TEST(LunationFixture, EveryBirthGivesTheRecordedBits) {
+  if (const char* record = std::getenv("NATALFIT_RECORD_LUNATIONS")) {
+    const std::vector<Birth> births = GeneratedBirths();
+    WriteFixture(record, births, ComputeAll(births));
+    GTEST_SKIP() << "recorded " << births.size() << " births to " << record;
+  }
+
+  std::vector<Recorded> rows = ReadFixture(FixturePath());
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kBirths));
+  // The file's births are the generator's: a changed generator cannot silently test other births.
+  const std::vector<Birth> generated = GeneratedBirths();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].birth.Minute, generated[i].Minute) << "birth " << i;
+    ASSERT_EQ(rows[i].birth.LatMinutes, generated[i].LatMinutes) << "birth " << i;
+    ASSERT_EQ(rows[i].birth.LonMinutes, generated[i].LonMinutes) << "birth " << i;
+  }
+  if (const char* limit = std::getenv("NATALFIT_LUNATION_BIRTHS")) {
+    rows.resize(std::min(rows.size(), static_cast<std::size_t>(std::max(1, std::atoi(limit)))));
+  }
+
+  std::vector<Birth> births;
+  for (const Recorded& r : rows) births.push_back(r.birth);
+  const std::vector<Values> values = ComputeAll(births);
+  int mismatches = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t k = 0; k < kValues; ++k) {
+      const std::uint64_t want = std::bit_cast<std::uint64_t>(rows[i].values[k]);
+      const std::uint64_t got = std::bit_cast<std::uint64_t>(values[i][k]);
+      if (want == got) continue;
+      if (++mismatches <= 20) {
+        ADD_FAILURE() << "birth " << i << " (minute " << births[i].Minute << ", " << births[i].LatMinutes << "', "
+                      << births[i].LonMinutes << "'): " << Describe(k) << " is " << Bits(values[i][k])
+                      << ", recorded " << Bits(rows[i].values[k]);
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << "values differ from the recorded ones";
+}
+
+}  // namespace
+}  // namespace natalfit::ephemeris
