@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "atlas/towns.h"
 #include "foundation/number_text.h"
@@ -17,9 +19,25 @@ namespace {
 
 using foundation::CharSet;
 using foundation::CountWords;
-using foundation::WordAt;
 
 const CharSet kBlank{' '};
+
+// The fields of text between separators, as WordAt counts them: empty fields do not count.
+std::vector<std::string_view> Fields(std::string_view text, char separator) {
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == separator) {
+      ++at;
+      continue;
+    }
+    std::size_t end = text.find(separator, at);
+    if (end == std::string_view::npos) end = text.size();
+    fields.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return fields;
+}
 
 std::string Upper(std::string_view s) {
   std::string u(s);
@@ -84,7 +102,12 @@ bool ParseZonePeriod(std::string_view text, double& offset, TZoneKind& kind, dou
       value = AddHours(value, 2.0);
       break;
     case zkMeanLocalTime:
-      value = foundation::DecimalToDegMin(foundation::DegMinToDecimal(longitude) / 15.0);
+      // A longitude that cannot be converted makes the period unreadable, like any other bad word.
+      try {
+        value = foundation::DecimalToDegMin(foundation::DegMinToDecimal(longitude) / 15.0);
+      } catch (const foundation::ConversionError&) {
+        return false;
+      }
       break;
     case zkStandard:
       break;
@@ -109,33 +132,29 @@ std::string TownDisplayName(std::string_view whole_field) {
 }
 
 double T_Towns::EvalZoneRule(std::string_view rule, TZoneKind& kind, double longitude, double t) {
-  const CharSet comma{','};
-  const int count = CountWords(rule, comma);
-  if (count < 1) return foundation::kUndefined;
-  std::vector<ZonePeriod> periods(static_cast<std::size_t>(count));
-  for (int k = 1; k <= count; ++k) {
-    const std::string part = WordAt(k, rule, comma);
-    ZonePeriod& period = periods[static_cast<std::size_t>(k - 1)];
-    if (k == 1) {
-      if (!ParseZonePeriod(foundation::DropChar(part, ' '), period.Offset, period.Kind, longitude)) {
+  // One pass over the rule: a long history must not cost a rescan per period.
+  const std::vector<std::string_view> parts = Fields(rule, ',');
+  if (parts.empty()) return foundation::kUndefined;
+  std::vector<ZonePeriod> periods(parts.size());
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    ZonePeriod& period = periods[k];
+    if (k == 0) {
+      if (!ParseZonePeriod(foundation::DropChar(parts[k], ' '), period.Offset, period.Kind, longitude)) {
         return foundation::kUndefined;
       }
       continue;
     }
-    if (!ParseZonePeriod(WordAt(2, part, kBlank), period.Offset, period.Kind, longitude)) {
+    const std::vector<std::string_view> words = Fields(parts[k], ' ');
+    if (words.size() < 2 || !ParseZonePeriod(words[1], period.Offset, period.Kind, longitude)) {
       return foundation::kUndefined;
     }
-    const std::string date = WordAt(1, part, kBlank);
-    const CharSet slash{'/'};
-    const auto month = ReadInteger(WordAt(1, date, slash));
-    const auto day = ReadInteger(WordAt(2, date, slash));
-    const auto year = ReadInteger(WordAt(3, date, slash));
+    const std::vector<std::string_view> date = Fields(words[0], '/');
+    const auto month = date.size() > 0 ? ReadInteger(date[0]) : std::nullopt;
+    const auto day = date.size() > 1 ? ReadInteger(date[1]) : std::nullopt;
+    const auto year = date.size() > 2 ? ReadInteger(date[2]) : std::nullopt;
     if (!month || !day || !year) return foundation::kUndefined;
-    try {
-      period.Start = foundation::DateToT(*year, *month, *day, 12.0);
-    } catch (const foundation::Error&) {
-      return foundation::kUndefined;  // a date that no calendar holds
-    }
+    // Any integers are taken as the calendar arithmetic gives them: 02/30 is 1 March.
+    period.Start = foundation::DateToT(*year, *month, *day, 12.0);
   }
   const ZonePeriod* in_force = &periods.front();
   for (std::size_t i = periods.size() - 1; i >= 1; --i) {

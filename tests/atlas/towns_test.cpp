@@ -219,6 +219,39 @@ TEST_F(AtlasFixture, FindTown) {
   }
 }
 
+TEST_F(AtlasFixture, FindTownNeverRaisesOnAtlasText) {
+  // Lines as a damaged or hostile atlas could hold them: each gives a result, never an exception.
+  struct Case {
+    const char* line;
+    bool ok;
+    bool zone_defined;
+  };
+  const Case cases[] = {
+      {"Far 10N00 999999999999999999999@1E00LM@*", true, false},
+      {"Far 10N00 -999999999999999999999@5W00ST,01/01/1900 1E00LM@*", true, false},
+      {"Far 1e300 999999999999999999999,5@1E00LM@*", false, false},
+      {"Far 10N00 99999999999999999@TIME1@*", true, false},
+      {"Far 9999999999W00 10N00 20E00@@*", true, false},
+      {"Far 10N00 20E00@1E00ST,99/99/2147483647 1E00SZ@*", true, true},
+      {"Far 10N00 20E00@2147483647E2147483647ST,01/01/1900 -2147483648W99DZ@*", true, true},
+      {"Far 10N00 20E00@,,,,@@@@", true, false},
+      {"1e308 1e308 1e308@1e308@1e308", false, true},
+      {"1E5 999999999999999999999 999999999999999999999@1E00LM@1e308", true, false},
+      {"@@@", false, false},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string name, marker;
+    double lat = 0, lon = 0, zone = 0;
+    TZoneKind kind = zkStandard;
+    bool ok = false;
+    ASSERT_NO_THROW(ok = towns_->FindTown(c.line, name, marker, Noon(1950, 1, 1), lat, lon, zone, kind));
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(zone != foundation::kUndefined, c.zone_defined);
+  }
+}
+
 TEST_F(AtlasFixture, LongFirstFieldIsCutTo100Characters) {
   const std::string name(120, 'a');
   std::string display, marker;

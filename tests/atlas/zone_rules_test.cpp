@@ -150,6 +150,48 @@ TEST(EvalZoneRule, UnreadableRulesAreUndefinedAndKeepTheKind) {
   }
 }
 
+TEST(EvalZoneRule, DatesAreTakenAsTheCalendarArithmeticGivesThem) {
+  // 02/30/1992 is read as the 30th day counted from 1 February: noon of 1 March.
+  const std::string rule = "1E00ST,02/30/1992 1E00SZ";
+  TZoneKind kind = zkAR;
+  EXPECT_NEAR(T_Towns::EvalZoneRule(rule, kind, 15.0, Noon(1992, 3, 1)), 1.0, kPackedTolerance);
+  EXPECT_EQ(kind, zkStandard);
+  EXPECT_NEAR(T_Towns::EvalZoneRule(rule, kind, 15.0, Noon(1992, 3, 2)), 2.0, kPackedTolerance);
+  EXPECT_EQ(kind, zkSummer);
+  EXPECT_NEAR(T_Towns::EvalZoneRule("1E00ST,13/45/1992 3E00ST", kind, 15.0, Noon(1993, 3, 1)), 3.0,
+              kPackedTolerance);
+}
+
+TEST(EvalZoneRule, MeanTimeAtALongitudeThatCannotBeConvertedIsUnreadable) {
+  for (const double longitude : {1e300, -1e300, 1e16}) {
+    SCOPED_TRACE(longitude);
+    TZoneKind kind = zkDoubleSummer;
+    double zone = 0.0;
+    ASSERT_NO_THROW(zone = T_Towns::EvalZoneRule("1E00LM,01/01/1900 1E00ST", kind, longitude, Noon(1850, 1, 1)));
+    EXPECT_EQ(zone, kUndefined);
+    EXPECT_EQ(kind, zkDoubleSummer);
+    // The LM period is read even when a later one is in force.
+    ASSERT_NO_THROW(zone = T_Towns::EvalZoneRule("1E00ST,01/01/1900 1E00LM", kind, longitude, Noon(1850, 1, 1)));
+    EXPECT_EQ(zone, kUndefined);
+  }
+  TZoneKind kind = zkStandard;
+  EXPECT_NEAR(T_Towns::EvalZoneRule("1E00LM", kind, 1e13, 0.0),
+              foundation::DecimalToDegMin(foundation::DegMinToDecimal(1e13) / 15.0), 1e3);
+}
+
+TEST(EvalZoneRule, LongRulesReadEveryPeriod) {
+  // 2,000 yearly changes alternating +1 and +2 hours; the last one read decides.
+  std::string rule = "1E00ST";
+  for (int year = 1900; year < 3900; ++year) {
+    rule += ",06/01/" + std::to_string(year) + (year % 2 == 0 ? " 1E00SZ" : " 1E00ST");
+  }
+  TZoneKind kind = zkStandard;
+  EXPECT_NEAR(T_Towns::EvalZoneRule(rule, kind, 15.0, Noon(3898, 12, 1)), 2.0, kPackedTolerance);
+  EXPECT_NEAR(T_Towns::EvalZoneRule(rule, kind, 15.0, Noon(3899, 12, 1)), 1.0, kPackedTolerance);
+  EXPECT_NEAR(T_Towns::EvalZoneRule(rule, kind, 15.0, Noon(1900, 6, 1)), 1.0, kPackedTolerance);
+  EXPECT_EQ(T_Towns::EvalZoneRule(rule + ",06/01/3900 1X00ST", kind, 15.0, Noon(1950, 1, 1)), kUndefined);
+}
+
 TEST(EvalZoneRule, ExtremeYearsDoNotThrow) {
   TZoneKind kind = zkStandard;
   EXPECT_NO_THROW(T_Towns::EvalZoneRule("2E00ST,03/29/2000000000 2E00SZ", kind, 30.0, 0.0));
