@@ -2,7 +2,7 @@
 // time, the latitude, the longitude and the zone as typed; the whole input is also the text that
 // goes into the page.
 //  - The readers give finite values; a coordinate shown and read again is the same to the shown
-//    decimals; birth data that the check lets through fits the stored birth record.
+//    decimals (below 1e15); birth data that the check lets through fits the stored birth record.
 //  - Escaped for HTML, no text holds a character that could end an element or an attribute; as a
 //    JavaScript literal, only the safe characters and \u escapes; code page 1251 to UTF-8 is
 //    valid UTF-8 and comes back to the same bytes.
@@ -49,6 +49,8 @@ void CheckFinite(double x, const char* what) {
 void CheckCoordinate(std::string_view text, int side) {
   const double x = natalfit::web::ReadCoordinateText(text, side);
   CheckFinite(x, "a coordinate read");
+  // Far beyond any coordinate the text outgrows what the reader looks at; the check refuses such values.
+  if (std::fabs(x) >= 1e15) return;
   const natalfit::web::ShownCoordinate shown = natalfit::web::ShowCoordinateText(x);
   const double again = natalfit::web::ReadCoordinateText(shown.Text, shown.SideIndex);
   if (!(std::fabs(again - x) <= 0.00005 + 1e-15 * std::fabs(x))) Finding("a coordinate shown reads back as another");

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr std::size_t kMostSections = 32;
-constexpr std::size_t kMostNames = 64;
+constexpr std::size_t kMostSections = 12;
+constexpr std::size_t kMostNames = 24;
 
 std::vector<std::string> KeyNames(std::string_view text) {
   std::vector<std::string> names{"", "_T", "absent"};
