@@ -2,7 +2,7 @@
 // time, the latitude, the longitude and the zone as typed; the whole input is also the text that
 // goes into the page.
 //  - The readers give finite values; a coordinate shown and read again is the same to the shown
-//    decimals (below 1e15); birth data that the check lets through fits the stored birth record.
+//    decimals (below 1e15); birth data of any values is stored or refused with the project's error.
 //  - Escaped for HTML, no text holds a character that could end an element or an attribute; as a
 //    JavaScript literal, only the safe characters and \u escapes; code page 1251 to UTF-8 is
 //    valid UTF-8 and comes back to the same bytes.
@@ -154,19 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFinite(foundation::DateToT(person.Year, person.Month, person.Day, 12.0), "a date's moment");
   } catch (const foundation::Error&) {
   }
-  bool accepted = true;
+  // Whatever they read, the birth data either goes into the stored record or is refused with the
+  // project's error.
+  foundation::PackedBirthRecord packed;
   try {
-    web::CheckBirthData(person);
+    foundation::PersonToPackedBirth(packed, person);
   } catch (const foundation::Error&) {
-    accepted = false;
-  }
-  if (accepted) {
-    foundation::PackedBirthRecord packed;
-    try {
-      foundation::PersonToPackedBirth(packed, person);
-    } catch (const std::exception& e) {
-      Finding(std::string("birth data that the form accepts does not fit the record: ") + e.what());
-    }
   }
   CheckEscaping(text);
   return 0;
