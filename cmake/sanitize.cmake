@@ -27,6 +27,11 @@ if(NATALFIT_SANITIZE)
   string(REPLACE ";" "," NATALFIT_SANITIZE_FLAGS "${NATALFIT_SANITIZE}")
   add_compile_options(-fsanitize=${NATALFIT_SANITIZE_FLAGS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${NATALFIT_SANITIZE_FLAGS})
+  # GCC's instrumentation hides from its flow analysis what initialises a value, so it warns of
+  # uninitialised use inside the standard library's regex and function (false alarms of GCC 12).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # Link options of a library that the host loads with dlopen. Every symbol must be resolved when it
