@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "atlas/towns.h"
 #include "foundation/multi_file_writer.h"
@@ -24,19 +25,14 @@ constexpr std::size_t kMostTowns = 24;
 
 std::string StoredTownFile(std::string_view plain) {
   std::string stored;
-  std::size_t start = 0;
-  while (start <= plain.size()) {
-    std::size_t end = plain.find('\n', start);
-    const bool last = end == std::string_view::npos;
-    if (last) end = plain.size();
-    std::string_view line = plain.substr(start, end - start);
+  const std::vector<std::string_view> lines = natalfit::fuzz::Lines(plain);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) stored += '\n';
+    std::string_view line = lines[i];
     const bool cr = !line.empty() && line.back() == '\r';
     if (cr) line.remove_suffix(1);
     stored += natalfit::foundation::ScrambleLine(line);
     if (cr) stored += '\r';
-    if (last) break;
-    stored += '\n';
-    start = end + 1;
   }
   return stored;
 }

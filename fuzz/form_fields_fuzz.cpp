@@ -26,22 +26,6 @@ namespace {
 namespace wp = natalfit::platform::webpack;
 using natalfit::fuzz::Finding;
 
-std::vector<std::string_view> Fields(std::string_view text, std::size_t count) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (fields.size() < count) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      fields.push_back(start <= text.size() ? text.substr(start) : std::string_view());
-      start = text.size() + 1;
-    } else {
-      fields.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-  }
-  return fields;
-}
-
 void CheckFinite(double x, const char* what) {
   if (!std::isfinite(x)) Finding(std::string(what) + " is not finite");
 }
@@ -134,7 +118,8 @@ void CheckEscaping(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace natalfit;
   const std::string_view text = fuzz::AsText(data, size);
-  const std::vector<std::string_view> f = Fields(text, 6);
+  std::vector<std::string_view> f = fuzz::Lines(text, 6);
+  f.resize(6);
 
   foundation::PersonRecord person;
   person.Year = web::ReadWholeNumber(f[0], web::kDefaultYear);

@@ -134,12 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = natalfit::fuzz::AsText(data, size);
   wp::TIWApplication& app = App();
   std::string action = ActionOf(Serve("GET", "/", "").page, "/");
-  std::size_t start = 0;
-  for (std::size_t n = 0; n < kMostRequests && start < input.size(); ++n) {
-    std::size_t end = input.find('\n', start);
-    if (end == std::string_view::npos) end = input.size();
-    const std::string_view line = input.substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view line : natalfit::fuzz::Lines(input, kMostRequests)) {
     Exchange x;
     if (line == "G") {
       x = Serve("GET", action, "");

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace natalfit::fuzz {
 
@@ -50,6 +51,20 @@ inline std::filesystem::path WriteScratchFile(const std::string& name, std::stri
 
 inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+// The pieces of the text between LFs, the empty one after a final LF included, so that joining
+// them with LF gives the text back; at most `most` of them.
+inline std::vector<std::string_view> Lines(std::string_view text, std::size_t most = SIZE_MAX) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (lines.size() < most) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
 }
 
 // A broken contract: libFuzzer saves the input that made it.

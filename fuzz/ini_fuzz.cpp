@@ -21,14 +21,10 @@ constexpr std::size_t kMostNames = 24;
 
 std::vector<std::string> KeyNames(std::string_view text) {
   std::vector<std::string> names{"", "_T", "absent"};
-  std::size_t start = 0;
-  while (start < text.size() && names.size() < kMostNames) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
+  for (const std::string_view line : natalfit::fuzz::Lines(text)) {
+    if (names.size() >= kMostNames) break;
     const std::size_t eq = line.find('=');
     if (eq != std::string_view::npos) names.emplace_back(line.substr(0, eq));
-    start = end + 1;
   }
   return names;
 }
