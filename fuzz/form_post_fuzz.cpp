@@ -15,10 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/file_image.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/extension/extension_interface.h"
 #include "platform/webpack/application.h"
 #include "platform/webpack/extension_application.h"
+#include "web/data_dir.h"
 #include "web/main_form.h"
 #include "web/server_controller.h"
 
@@ -38,6 +40,8 @@ std::chrono::steady_clock::time_point Now() {
 }
 
 wp::TIWApplication& App() {
+  // Held here, the atlas's image is read once and not again for every input's sessions.
+  static const auto atlas = natalfit::foundation::SharedFileImage(natalfit::web::FixedDataDir() + "towns.nd", "atlas");
   static wp::TIWApplication* const app = [] {
     wp::TApplicationOptions options;
     options.Clock = &Now;
