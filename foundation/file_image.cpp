@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 
 #include "foundation/numeric.h"
@@ -75,9 +76,11 @@ struct Cache {
   std::map<std::string, CacheEntry> entries;  // by canonical path
 };
 
-// Never destroyed, so that objects destroyed at exit may still ask for images.
+// Never destroyed, so that objects destroyed at exit may still ask for images; in static storage,
+// not on the heap, so that once released it owns no memory that an unloaded library would lose.
 Cache& TheCache() {
-  static Cache* const cache = new Cache;
+  alignas(Cache) static unsigned char storage[sizeof(Cache)];
+  static Cache* const cache = ::new (storage) Cache;
   return *cache;
 }
 
@@ -142,6 +145,15 @@ std::shared_ptr<const TFileImage> SharedFileImage(const std::filesystem::path& f
   }
   it->second = CacheEntry{stamp, image};
   return image;
+}
+
+void ReleaseSharedFileImages() {
+  Cache& cache = TheCache();
+  std::map<std::string, CacheEntry> entries;
+  {
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    entries.swap(cache.entries);
+  }
 }
 
 }  // namespace natalfit::foundation

@@ -40,4 +40,9 @@ class TFileImage {
 // read "cannot read <what> '<file>'".
 std::shared_ptr<const TFileImage> SharedFileImage(const std::filesystem::path& file, std::string_view what);
 
+// Forgets every cached image; images still held stay valid, and the next caller reads the file
+// again. A library that holds the cache calls it before it is unloaded, so that nothing the cache
+// allocated outlives the library's memory.
+void ReleaseSharedFileImages();
+
 }  // namespace natalfit::foundation

@@ -134,6 +134,17 @@ TEST_F(FileImageTest, ChangedFileIsReadAgainAndHeldImagesKeepTheOldBytes) {
   }
 }
 
+TEST_F(FileImageTest, ReleasedCacheKeepsHeldImagesAndReadsAgain) {
+  Write(file_, "one\n");
+  const Image held = SharedFileImage(file_, "test file");
+  ReleaseSharedFileImages();
+  EXPECT_EQ(Lines(*held), (std::vector<std::string>{"one"}));
+  const Image fresh = SharedFileImage(file_, "test file");
+  EXPECT_NE(fresh, held);  // the cache no longer knew the held image
+  EXPECT_EQ(Lines(*fresh), (std::vector<std::string>{"one"}));
+  EXPECT_EQ(SharedFileImage(file_, "test file"), fresh);  // and caches again
+}
+
 TEST_F(FileImageTest, FileThatCannotBeReadRaisesIoErrorNamingIt) {
   struct Case { fs::path file; std::string message; };
   const Case cases[] = {

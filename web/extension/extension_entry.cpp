@@ -1,6 +1,7 @@
 // The extension library's three exports.
 #include <cstdint>
 
+#include "foundation/file_image.h"
 #include "platform/extension/extension_interface.h"
 #include "platform/webpack/extension_application.h"
 #include "web/service.h"
@@ -39,6 +40,10 @@ extern "C" __attribute__((visibility("default"))) std::uint32_t HttpExtensionPro
   return natalfit::platform::webpack::HandleExtensionRequest(block);
 }
 
+// The host serves no more requests. The file images stay with the sessions that hold them until the
+// unload destroys those; the cache lets go of its own records now, as they live on the heap and the
+// library's memory that points to them is about to go.
 extern "C" __attribute__((visibility("default"))) bool TerminateExtension(std::uint32_t flags) {
+  natalfit::foundation::ReleaseSharedFileImages();
   return natalfit::platform::webpack::TerminateExtensionRequest(flags);
 }
