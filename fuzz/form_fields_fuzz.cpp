@@ -1,6 +1,6 @@
 // The form's readers and the page's escaping. Input: LF-separated fields, the year, the day, the
 // time, the latitude, the longitude and the zone as typed; the whole input is also the text that
-// goes into the page.
+// goes into the page. The input's size chooses the month, AM or PM and the sides.
 //  - The readers give finite values; a coordinate shown and read again is the same to the shown
 //    decimals (below 1e15); birth data of any values is stored or refused with the project's error.
 //  - Escaped for HTML, no text holds a character that could end an element or an attribute; as a
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,60 @@ void CheckEscaping(std::string_view text) {
   }
 }
 
+// What "Calculate!" reads: each field either gives a value or adds a problem, never both and never
+// neither; what it accepts is a real date of the calendar, a time of the day and a place within its
+// limits, and the stored birth record takes it without an error.
+void CheckCalculateReaders(const std::vector<std::string_view>& f, std::size_t size) {
+  using namespace natalfit;
+  web::TProblems problems;
+  // Whether the last reader added a problem: one a field (the date's three fields, up to three).
+  auto added = [&problems, last = std::size_t{0}](std::size_t most = 1) mutable {
+    const std::size_t n = problems.size() - last;
+    if (n > most) Finding("a field added more than one problem");
+    last = problems.size();
+    return n > 0;
+  };
+  const int month_index = static_cast<int>(size % 13) - 1;  // -1: no month chosen
+  const std::optional<web::TBirthDate> date = web::ReadBirthDate(f[0], month_index, f[1], problems);
+  if (date.has_value() == added(3)) Finding("the date gave a value and a problem, or neither");
+  const bool gregorian_gap = date && date->Year == 1582 && date->Month == 10 && date->Day > 4 && date->Day < 15;
+  if (date && (date->Month < 1 || date->Month > 12 || date->Day < 1 || gregorian_gap ||
+               date->Day > web::DaysInMonth(date->Year, date->Month) || date->Year == 0)) {
+    Finding("the date reader accepted a day the calendar does not have");
+  }
+  const std::optional<double> time = web::ReadBirthTime(f[2], size % 2 == 1, problems);
+  if (time.has_value() == added()) Finding("the time gave a value and a problem, or neither");
+  if (time && !(*time >= 0.0 && *time < 24.0)) Finding("the time reader accepted a time beyond the day");
+  std::optional<double> place[3];
+  const web::TPlaceField fields[3] = {web::TPlaceField::Latitude, web::TPlaceField::Longitude,
+                                      web::TPlaceField::Zone};
+  const double limits[3] = {90.0, 180.0, 15.0};
+  for (int k = 0; k < 3; ++k) {
+    place[k] = web::ReadPlaceField(fields[k], f[3 + k], static_cast<int>(size / 2 % 2), problems);
+    if (place[k].has_value() == added()) Finding("a place field gave a value and a problem, or neither");
+    if (place[k] && !(std::fabs(*place[k]) <= limits[k])) Finding("a place field accepted a value beyond its limit");
+  }
+  if (!problems.empty()) {
+    if (web::ProblemsMessage(problems).empty()) Finding("problems without a message");
+    return;
+  }
+  foundation::PersonRecord person;
+  person.Year = date->Year;
+  person.Month = date->Month;
+  person.Day = date->Day;
+  person.Time = *time;
+  person.Latitude = *place[0];
+  person.Longitude = *place[1];
+  person.Zone = *place[2];
+  person.BirthExtra = 0.0;
+  foundation::PackedBirthRecord packed;
+  try {
+    foundation::PersonToPackedBirth(packed, person);
+  } catch (const foundation::Error& e) {
+    Finding(std::string("accepted birth data could not be stored: ") + e.what());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -146,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     foundation::PersonToPackedBirth(packed, person);
   } catch (const foundation::Error&) {
   }
+  CheckCalculateReaders(f, size);
   CheckEscaping(text);
   return 0;
 }
