@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/numeric.h"
+#include "platform/files/regular_file.h"
 
 namespace natalfit::platform::ini {
 namespace {
@@ -30,14 +31,6 @@ int HexDigit(char c) {
   if (l >= 'a' && l <= 'f') return l - 'a' + 10;
   return -1;
 }
-
-std::string Describe(const std::filesystem::path& file, int err) {
-  return "cannot read INI file '" + file.string() + "': " + std::strerror(err);
-}
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Optionally signed decimal, '$' hexadecimal or 0x hexadecimal within 32 bits.
 bool ParseIniInteger(std::string_view text, std::int32_t& value) {
@@ -91,19 +84,8 @@ bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexc
 }
 
 TBigIniFile::TBigIniFile(const std::filesystem::path& file_name) : file_name_(file_name) {
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file_name.c_str(), "rb"));
-  if (!f) throw foundation::IoError(Describe(file_name, errno));
-  std::error_code size_error;
-  const auto size = std::filesystem::file_size(file_name, size_error);
-  if (!size_error) text_.reserve(static_cast<std::size_t>(size));
-  char buffer[1 << 16];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-    text_.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  if (std::ferror(f.get())) throw foundation::IoError(Describe(file_name, errno != 0 ? errno : EIO));
+  // A pipe or a device in the file's place is refused without waiting on it.
+  text_ = files::ReadRegularFile(file_name, "INI file");
   Parse();
 }
 
