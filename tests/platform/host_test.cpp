@@ -175,6 +175,171 @@ TEST_F(HostTest, ServesManyClientsAtOnce) {
   EXPECT_EQ(ok, 200);
 }
 
+TEST_F(HostTest, RefusesMalformedRequestHeadsBeforeTheExtension) {
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+  };
+  using namespace std::string_literals;
+  const std::string close = "Connection: close\r\n";
+  const Case cases[] = {
+      {"NUL in the path", "GET /echo\0x HTTP/1.1\r\nHost: a\r\n"s + close + "\r\n", 400},
+      {"NUL in the query", "GET /echo?a=\0x HTTP/1.1\r\nHost: a\r\n"s + close + "\r\n", 400},
+      {"control byte in the path", "GET /ec\x01ho HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      {"DEL in the path", "GET /ec\x7Fho HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      {"encoded control byte", "GET /ec%0aho HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      {"encoded NUL", "GET /echo%00 HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      {"HTTP/1.1 without Host", "GET /echo HTTP/1.1\r\n" + close + "\r\n", 400},
+      {"conflicting Content-Length",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\nContent-Length: 5\r\n" + close + "\r\nabcde", 400},
+      {"repeated Content-Length",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\ncontent-length: 3\r\n" + close + "\r\nabc", 400},
+      // What stays allowed.
+      {"HTTP/1.0 without Host", "GET /echo HTTP/1.0\r\n\r\n", 200},
+      {"encoded printable bytes", "GET /ec%68o?x=%0a HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 200},
+      {"one Content-Length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n" + close + "\r\nabc", 200},
+  };
+  for (const Case& c : cases) {
+    auto r = testing::Exchange(server->Port(), c.request);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.headers["content-type"], c.status == 400 ? "text/plain; charset=utf-8" : "text/plain") << c.what;
+    EXPECT_EQ(r.cache_control_count, 1) << c.what;
+    if (c.status == 400) {
+      EXPECT_EQ(r.body, "Bad request.\n") << c.what;
+    }
+  }
+  server->Stop();
+  int refused = 0;
+  for (const std::string& line : Lines()) refused += Contains(line, " - 400 ");
+  EXPECT_EQ(refused, 9);
+}
+
+TEST_F(HostTest, EveryAnswerCarriesTypeNoStoreAndFramingHeaders) {
+  const std::string close = "Connection: close\r\n";
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"the extension's page", "GET /echo HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 200},
+      {"the extension's failure", "GET /error HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 500},
+      {"the host's refusal", "GET /\x01 HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      // The library's own answers.
+      {"unsupported version", "GET /echo HTTP/2.0\r\nHost: a\r\n" + close + "\r\n", 505},
+      {"target too long", "GET /" + std::string(40000, 'a') + " HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 414},
+      {"head too large", "GET /echo HTTP/1.1\r\nHost: a\r\nX-Big: " + std::string(40000, 'a') + "\r\n\r\n", 431},
+      {"malformed Content-Length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: x\r\n" + close + "\r\n", 400},
+  };
+  for (const auto& c : cases) {
+    auto r = testing::Exchange(server->Port(), c.request);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_FALSE(r.headers["content-type"].empty()) << c.what;
+    EXPECT_EQ(r.headers["cache-control"], "no-store") << c.what;
+    EXPECT_EQ(r.cache_control_count, 1) << c.what;
+    EXPECT_EQ(r.headers["x-frame-options"], "DENY") << c.what;
+    EXPECT_EQ(r.headers["content-security-policy"], "frame-ancestors 'none'") << c.what;
+    EXPECT_EQ(r.headers["x-content-type-options"], "nosniff") << c.what;
+  }
+}
+
+// A server with small limits: two connections per client address, four in all, one second for a
+// request head.
+class HostLimitsTest : public ::testing::Test {
+ protected:
+  HostLimitsTest() : library(NATALFIT_DUMMY_EXTENSION) {
+    HttpHost::Settings settings;
+    settings.bind = "127.0.0.1";
+    settings.port = 0;
+    settings.threads = 1;
+    settings.max_connections = 4;
+    settings.max_connections_per_client = 2;
+    settings.head_timeout = head_timeout;
+    server = std::make_unique<HttpHost>(library.Proc(), settings, nullptr);
+    server->Start();
+  }
+
+  // A full request from `source` on a connection of its own.
+  int StatusFrom(const char* source) {
+    testing::Connection c(server->Port(), source);
+    c.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+    return testing::ParseReply(c.Read(std::chrono::seconds(60))).status;
+  }
+
+  unsigned head_timeout = 1;
+  ExtensionLibrary library;
+  std::unique_ptr<HttpHost> server;
+};
+
+TEST_F(HostLimitsTest, UnfinishedHeadsAreClosedAfterTheirTimeOut) {
+  testing::Connection idle(server->Port());
+  testing::Connection partial(server->Port(), "127.0.0.2");
+  ASSERT_TRUE(idle.Ok() && partial.Ok());
+  ASSERT_TRUE(partial.Send("GET /status/204 HTTP/1.1\r\nHo"));
+  // Trickling bytes does not extend the time for the head.
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    partial.Send("o");
+  }
+  bool closed = false;
+  EXPECT_EQ(idle.Read(std::chrono::seconds(60), &closed), "");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(partial.Read(std::chrono::seconds(60), &closed), "");
+  EXPECT_TRUE(closed);
+  // A kept-alive connection may wait as long for its next head, no longer.
+  testing::Connection kept(server->Port());
+  kept.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\n\r\n");
+  const std::string first = kept.Read(std::chrono::seconds(60), &closed);
+  EXPECT_EQ(testing::ParseReply(first).status, 204);
+  if (!closed) {
+    kept.Read(std::chrono::seconds(60), &closed);
+    EXPECT_TRUE(closed);
+  }
+  EXPECT_EQ(StatusFrom("127.0.0.1"), 204);
+}
+
+
+TEST_F(HostLimitsTest, OneClientAddressGetsItsShareOnly) {
+  testing::Connection a(server->Port());
+  testing::Connection b(server->Port());
+  a.Send("GET /sta");
+  b.Send("GET /sta");
+  // Let the server take both before the third comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  testing::Connection third(server->Port());
+  third.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+  bool closed = false;
+  const std::string refused = third.Read(std::chrono::seconds(60), &closed);
+  // Closed at once; the head time-out (1 s) would not matter here, as the head was complete.
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(testing::ParseReply(refused).status, 0);
+  EXPECT_EQ(StatusFrom("127.0.0.3"), 204);
+}
+
+TEST(HostLimits, AFullServerServesTheNextVisitorWhenAConnectionEnds) {
+  ExtensionLibrary library(NATALFIT_DUMMY_EXTENSION);
+  HttpHost::Settings settings;
+  settings.port = 0;
+  settings.threads = 1;
+  settings.max_connections = 3;
+  settings.max_connections_per_client = 3;
+  settings.head_timeout = 600;
+  HttpHost server(library.Proc(), settings, nullptr);
+  server.Start();
+  std::vector<std::unique_ptr<testing::Connection>> idle;
+  for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    idle.push_back(std::make_unique<testing::Connection>(server.Port(), source));
+    idle.back()->Send("GET /sta");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  testing::Connection visitor(server.Port(), "127.0.0.5");
+  ASSERT_TRUE(visitor.Ok());  // waits in the listening queue
+  visitor.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(visitor.Read(std::chrono::milliseconds(300)), "");
+  idle.front()->Close();
+  EXPECT_EQ(testing::ParseReply(visitor.Read(std::chrono::seconds(60))).status, 204);
+}
+
 // The web pack behind the real server: the page, a post from it, and what the log shows.
 webpack::TIWApplication* g_served = nullptr;
 std::uint32_t ServeTestApplication(extension::ExtensionControlBlock* block) {
