@@ -2,10 +2,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -435,57 +437,180 @@ TEST(ExtensionLibraryTest, UnloadTerminatesThenRunsTheFinalisations) {
   EXPECT_THROW(ExtensionLibrary("/nonexistent/extension.so"), ExtensionError);
 }
 
+// The host program run with `args` and extra environment variables, its output and its log read
+// through pipes. Killed if a test leaves it running.
+class HostProcess {
+ public:
+  explicit HostProcess(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    args.insert(args.begin(), NATALFIT_HOST_PROGRAM);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = env;
+    for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);  // the first of a name wins
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~HostProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+  }
+
+  bool Started() const { return pid_ > 0; }
+  void Signal(int signal_number) { ::kill(pid_, signal_number); }
+
+  // The first line of its output, without waiting more than a minute.
+  std::string FirstLine() {
+    std::string line;
+    char c = 0;
+    pollfd p{out_, POLLIN, 0};
+    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0 && ::read(out_, &c, 1) == 1) line += c;
+    return line;
+  }
+
+  // Waits up to `bound` for it to end; its exit status, or -1 when it did not end.
+  int Wait(std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+  // Its whole log; only once it has ended.
+  std::string Log() {
+    std::string log;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(err_, buffer, sizeof buffer)) > 0;) log.append(buffer, static_cast<std::size_t>(n));
+    return log;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+std::uint16_t PortOf(const std::string& first_line) {
+  std::smatch m;
+  if (!std::regex_search(first_line, m, std::regex(R"(at http://127\.0\.0\.1:(\d+)/)"))) return 0;
+  return static_cast<std::uint16_t>(std::stoi(m[1]));
+}
+
 // The program itself: started on a free port, asked once, stopped with SIGTERM.
 TEST(HostProgram, ServesUntilSigtermThenUnloadsTheExtension) {
   TraceFile trace;
-  int out[2];
-  int err[2];
-  ASSERT_EQ(::pipe(out), 0);
-  ASSERT_EQ(::pipe(err), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, err[0]);
-  const std::string program = NATALFIT_HOST_PROGRAM;
-  std::vector<std::string> args = {program, "--port", "0", "--threads", "2", "--extension", NATALFIT_DUMMY_EXTENSION};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ::close(err[1]);
-
-  // The first line of its output names the address.
-  std::string first_line;
-  char c = 0;
-  pollfd p{out[0], POLLIN, 0};
-  while (first_line.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0 && ::read(out[0], &c, 1) == 1) {
-    first_line += c;
-  }
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(first_line, m, std::regex(R"(serving dummy extension at http://127\.0\.0\.1:(\d+)/)")))
-      << first_line;
-  const auto port = static_cast<std::uint16_t>(std::stoi(m[1]));
+  HostProcess host({"--port", "0", "--threads", "2", "--extension", NATALFIT_DUMMY_EXTENSION});
+  ASSERT_TRUE(host.Started());
+  const std::string first_line = host.FirstLine();
+  EXPECT_TRUE(Contains(first_line, "serving dummy extension at http://127.0.0.1:")) << first_line;
+  const std::uint16_t port = PortOf(first_line);
+  ASSERT_NE(port, 0) << first_line;
   EXPECT_EQ(Request(port, "GET", "/status/201?secret=1").status, 201);
 
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::string log;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) log.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  ::close(err[0]);
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 0);
+  const std::string log = host.Log();
   EXPECT_TRUE(Contains(log, " GET /logged 201 ")) << log;
   EXPECT_FALSE(Contains(log, "secret")) << log;
   EXPECT_TRUE(Contains(log, "stopping on SIGTERM")) << log;
   EXPECT_EQ(trace.Text(), "load\nterminate\nunload\n");
+}
+
+// A request that never returns does not keep the host from stopping, nor the extension from
+// being terminated and unloaded (where its finalisations write what they keep).
+TEST(HostProgram, StopsOnSigtermWhateverItsRequestsDo) {
+  TraceFile trace;
+  HostProcess host({"--port", "0", "--threads", "2", "--extension", NATALFIT_DUMMY_EXTENSION});
+  const std::uint16_t port = PortOf(host.FirstLine());
+  ASSERT_NE(port, 0);
+  testing::Connection stuck(port);
+  stuck.Send("GET /hang HTTP/1.1\r\nHost: a\r\n\r\n");
+  for (int i = 0; i < 3000 && !Contains(trace.Text(), "hang"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(trace.Text(), "load\nhang\n");
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 1);
+  EXPECT_TRUE(Contains(host.Log(), "requests still running after 5 s are abandoned"));
+  EXPECT_EQ(trace.Text(), "load\nhang\nterminate\nunload\n");
+}
+
+// The operator's mistakes come first: the host does not start without the model and the atlas,
+// and says in one line what is missing.
+TEST(HostProgram, RefusesToStartWithoutItsDataFiles) {
+  const fs::path dir = fs::temp_directory_path() / ("natalfit_data_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  struct Case {
+    const char* file;
+    const char* replacement;  // "" removes the file
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Vodex7-krt352m.NN1", "", "has no Vodex7-krt352m.NN1"},
+      {"Vodex7-krt352m.NN2", "", "has no Vodex7-krt352m.NN2"},
+      {"towns.ndx", "", "has no towns.ndx"},
+      {"towns.nd", "", "has no towns.nd"},
+      {"towns.nd", "fifo", "towns.nd is not a regular file"},
+      {"Vodex7-krt352m.NN1", "directory", "Vodex7-krt352m.NN1 is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "program");
+    for (const char* name : {"Vodex7-krt352m.NN1", "Vodex7-krt352m.NN2", "towns.ndx", "towns.nd"}) {
+      fs::copy_file(fs::path(NATALFIT_BUNDLED_DATA) / name, dir / name);
+    }
+    fs::remove(dir / c.file);
+    if (std::string(c.replacement) == "fifo") {
+      ASSERT_EQ(::mkfifo((dir / c.file).c_str(), 0600), 0);
+    }
+    if (std::string(c.replacement) == "directory") fs::create_directory(dir / c.file);
+    HostProcess host({"--port", "0", "--extension", NATALFIT_EXTENSION},
+                     {"NATALFIT_DATA_DIR=" + dir.string(), "NATALFIT_PROGRAM_DIR=" + (dir / "program").string()});
+    EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 1) << c.file;
+    const std::string log = host.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_TRUE(Contains(log, c.message)) << log;
+    EXPECT_TRUE(Contains(log, dir.string())) << log;
+  }
+  // With every file in place it serves.
+  fs::remove_all(dir / "towns.nd");
+  fs::copy_file(fs::path(NATALFIT_BUNDLED_DATA) / "towns.nd", dir / "towns.nd");
+  fs::remove_all(dir / "Vodex7-krt352m.NN1");
+  fs::copy_file(fs::path(NATALFIT_BUNDLED_DATA) / "Vodex7-krt352m.NN1", dir / "Vodex7-krt352m.NN1");
+  HostProcess host({"--port", "0", "--extension", NATALFIT_EXTENSION},
+                   {"NATALFIT_DATA_DIR=" + dir.string(), "NATALFIT_PROGRAM_DIR=" + (dir / "program").string()});
+  const std::uint16_t port = PortOf(host.FirstLine());
+  ASSERT_NE(port, 0);
+  EXPECT_EQ(Request(port, "GET", "/").status, 200);
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 0);
+  fs::remove_all(dir);
 }
 
 TEST(HostProgram, ExplainsBadArguments) {
