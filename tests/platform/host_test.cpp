@@ -408,9 +408,25 @@ TEST(HostOptions, DefaultsAndFlags) {
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.threads, 3u);
   EXPECT_EQ(o.extension, "/x.so");
+  EXPECT_EQ(d.max_connections, 4096u);
+  EXPECT_EQ(d.max_connections_per_client, 64u);
+  EXPECT_EQ(d.head_timeout, 10u);
+  EXPECT_FALSE(d.max_sessions);
+  EXPECT_FALSE(d.session_timeout);
+  const HostOptions limits = ParseHostOptions({"--max-connections", "100", "--max-per-client=5", "--head-timeout", "3",
+                                               "--max-sessions", "7", "--session-timeout=2"},
+                                              "/x.so");
+  EXPECT_EQ(limits.max_connections, 100u);
+  EXPECT_EQ(limits.max_connections_per_client, 5u);
+  EXPECT_EQ(limits.head_timeout, 3u);
+  EXPECT_EQ(limits.max_sessions, 7ul);
+  EXPECT_EQ(limits.session_timeout, 2ul);
   EXPECT_TRUE(ParseHostOptions({"--help"}, "").help);
   const std::vector<std::vector<std::string>> bad = {
-      {"--port", "70000"}, {"--port", "-1"}, {"--port", "8o"}, {"--threads"}, {"--verbose"}, {"serve"}, {}};
+      {"--port", "70000"}, {"--port", "-1"}, {"--port", "8o"}, {"--threads"}, {"--verbose"}, {"serve"}, {},
+      // A limit of nothing would refuse everyone.
+      {"--max-connections", "0"}, {"--max-per-client", "0"}, {"--head-timeout", "0"}, {"--max-sessions", "0"},
+      {"--session-timeout", "0"}};
   for (const auto& args : bad) EXPECT_THROW(ParseHostOptions(args, ""), UsageError) << args.size();
 }
 
