@@ -257,6 +257,8 @@ class HostLimitsTest : public ::testing::Test {
     settings.max_connections = 4;
     settings.max_connections_per_client = 2;
     settings.head_timeout = head_timeout;
+    // Only the head time-out can close an idle connection within the tests' waits.
+    settings.idle_timeout = 600;
     server = std::make_unique<HttpHost>(library.Proc(), settings, nullptr);
     server->Start();
   }
@@ -268,7 +270,7 @@ class HostLimitsTest : public ::testing::Test {
     return testing::ParseReply(c.Read(std::chrono::seconds(60))).status;
   }
 
-  unsigned head_timeout = 1;
+  const unsigned head_timeout = 1;
   ExtensionLibrary library;
   std::unique_ptr<HttpHost> server;
 };
