@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdarg>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -365,6 +366,12 @@ struct HostCallbacks {
     }
   }
 
+  static void Message(void* cls, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    static_cast<HttpHost*>(cls)->LibraryMessage(format, text);
+  }
+
   // Why the request head is refused, or nullptr.
   static const char* Malformed(const Exchange& x, MHD_Connection* connection, const char* version) {
     // The library ends the target at a NUL; the version follows the target in its read buffer,
@@ -494,6 +501,7 @@ void HttpHost::Start() {
   // epoll: the number of connections is bounded by the limits below, not by select's descriptor
   // range.
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  using Logger = void (*)(void*, const char*, va_list);
   if (inet_pton(AF_INET, settings_.bind.c_str(), &v4.sin_addr) == 1) {
     v4.sin_family = AF_INET;
     v4.sin_port = htons(settings_.port);
@@ -508,6 +516,8 @@ void HttpHost::Start() {
   }
   // A pool of one thread is the polling thread alone.
   std::vector<MHD_OptionItem> options = {
+      // First, so that the library's messages about the options go through it too.
+      {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(static_cast<Logger>(&HostCallbacks::Message)), this},
       {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
       {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&HostCallbacks::Begin), this},
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HostCallbacks::End), this},
@@ -531,6 +541,28 @@ void HttpHost::Start() {
 
 void HttpHost::Log(const Exchange& x, unsigned status, const std::string& method, const std::string& path) {
   if (log_) log_(FormatLogLine(x.arrived, method, path, status, std::chrono::steady_clock::now() - x.started));
+}
+
+void HttpHost::LibraryMessage(const char* format, const std::string& text) {
+  if (!log_) return;
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> lock(library_messages_mutex_);
+    auto [it, first] = library_messages_.try_emplace(format);
+    MessageKind& kind = it->second;
+    if (!first && now - kind.last < kLibraryMessageQuiet) {
+      ++kind.left_out;
+      return;
+    }
+    if (kind.left_out != 0) line += " (and " + std::to_string(kind.left_out) + " more like it, not logged)";
+    kind = {now, 0};
+  }
+  log_("libmicrohttpd: " + line);
 }
 
 void HttpHost::Stop() {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,8 @@ inline constexpr const char* kContentTypeOptions = "nosniff";
 // Adds to an answer the headers above, a content type and Cache-Control: no-store where it has
 // none of its own.
 void AddDefaultHeaders(MHD_Response* response);
+
+inline constexpr std::chrono::seconds kLibraryMessageQuiet{10};
 
 // Receives each log line, without its line end.
 using LogSink = std::function<void(const std::string& line)>;
@@ -79,6 +82,16 @@ class HttpHost {
   friend struct HostCallbacks;
 
   void Log(const Exchange& x, unsigned status, const std::string& method, const std::string& path);
+  // One of the library's own messages. Each kind is logged at most once in kLibraryMessageQuiet,
+  // with how many were left out, so that a flood of refused connections cannot flood the log.
+  void LibraryMessage(const char* format, const std::string& text);
+
+  struct MessageKind {
+    std::chrono::steady_clock::time_point last;
+    unsigned long left_out = 0;
+  };
+  std::mutex library_messages_mutex_;
+  std::map<const char*, MessageKind> library_messages_;
 
   extension::HttpExtensionProcFn proc_;
   Settings settings_;

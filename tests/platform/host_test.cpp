@@ -245,6 +245,16 @@ TEST_F(HostTest, EveryAnswerCarriesTypeNoStoreAndFramingHeaders) {
   }
 }
 
+TEST_F(HostTest, LibraryMessagesOfOneKindAreLoggedOnceInAWhile) {
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(testing::Exchange(server->Port(), "GET /echo HTTP/2.0\r\nHost: a\r\n\r\n").status, 505);
+  }
+  server->Stop();
+  int shown = 0;
+  for (const std::string& line : Lines()) shown += line.rfind("libmicrohttpd: Error processing request", 0) == 0;
+  EXPECT_EQ(shown, 1);
+}
+
 // A server with small limits: two connections per client address, four in all, one second for a
 // request head.
 class HostLimitsTest : public ::testing::Test {
