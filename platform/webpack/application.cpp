@@ -175,7 +175,7 @@ TResponse TIWApplication::NewSession(const TRequest& request) {
     }
   } starting{*this};
   auto session = std::make_shared<TIWSession>(NewSessionId());
-  std::unique_lock<std::timed_mutex> hold(session->busy_);
+  std::unique_lock<std::mutex> hold(session->busy_);
   try {
     if (controller_->OnNewSession) controller_->OnNewSession(*session);
     session->form_ = form_factory_();
@@ -223,7 +223,7 @@ TResponse TIWApplication::ServeSession(const TRequest& request, std::uint64_t tr
     if (it == sessions_.end() || !it->second->busy_.try_lock()) return SessionNotFound(request.ScriptName);
     session = it->second;
   }
-  std::unique_lock<std::timed_mutex> hold(session->busy_, std::adopt_lock);
+  std::unique_lock<std::mutex> hold(session->busy_, std::adopt_lock);
   session->last_access_ = clock_();
 
   std::vector<std::string> alerts;
@@ -323,9 +323,14 @@ void TIWApplication::Stop() {
     std::lock_guard<std::mutex> lock(sessions_mutex_);
     remaining.swap(sessions_);
   }
+  // Polled rather than a timed lock: the wait is short and only at the end.
   const auto deadline = std::chrono::steady_clock::now() + stop_wait_;
   for (auto& [id, s] : remaining) {
-    std::unique_lock<std::timed_mutex> hold(s->busy_, deadline);
+    std::unique_lock<std::mutex> hold(s->busy_, std::try_to_lock);
+    while (!hold.owns_lock() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      hold.try_lock();
+    }
     if (hold.owns_lock()) DestroySession(*s);
   }
 }

@@ -60,7 +60,7 @@ class TIWSession {
  private:
   friend class TIWApplication;
   std::string id_;
-  std::timed_mutex busy_;  // held while a request or the reaper works on the session
+  std::mutex busy_;  // held while a request or the reaper works on the session
   std::chrono::steady_clock::time_point last_access_;
   std::unique_ptr<TIWAppForm> form_;
   std::uint64_t track_ = 0;
