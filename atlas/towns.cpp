@@ -3,10 +3,11 @@
 #include "atlas/towns.h"
 
 #include <cctype>
-#include <fstream>
+#include <sstream>
 
 #include "foundation/numeric.h"
 #include "foundation/text.h"
+#include "foundation/regular_file.h"
 
 namespace natalfit::atlas {
 namespace {
@@ -37,8 +38,8 @@ void T_Towns::LoadRegionIndex() {
   RegionNames.clear();
   regions_.clear();
   const std::string file_name = path_ + "towns.ndx";
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) throw foundation::IoError("cannot open region index '" + file_name + "'");
+  // Read whole first: a pipe or a device in its place is refused without waiting on it.
+  std::istringstream in(foundation::ReadRegularFile(file_name, "region index"));
   TRegions* region = nullptr;
   std::string line;
   while (std::getline(in, line)) {

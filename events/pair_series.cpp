@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "events/foundation_names.h"
 #include "foundation/host_program.h"
+#include "foundation/regular_file.h"
 
 namespace natalfit::events {
 
@@ -36,14 +36,9 @@ TPlanetary_T::TPlanetary_T(const std::filesystem::path& fileName) : TPlanetary_T
   if (!std::filesystem::exists(fileName, ec)) return;
   const std::string name = fileName.string();
 
-  const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
-  if (ec) throw foundation::IoError("cannot read " + name + ": " + ec.message());
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw foundation::IoError("cannot open " + name);
-  std::vector<unsigned char> data(static_cast<std::size_t>(size));
-  if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
-    throw foundation::IoError("cannot read " + name);
-  }
+  // A pipe or a device in its place is refused without waiting on it.
+  const std::string bytes = foundation::ReadRegularFile(fileName, "pair series file");
+  const std::vector<unsigned char> data(bytes.begin(), bytes.end());
 
   if (data.empty()) {
     Warnings.push_back(name + ": empty file, no pair series loaded");

@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "foundation/host_program.h"
+#include "foundation/numeric.h"
+#include "foundation/regular_file.h"
 
 namespace natalfit::events {
 namespace {
@@ -18,16 +20,14 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // The whole file, or false on any read error (an end of file is no error).
+// A pipe or a device in the file's place is a failed load, and is never waited on.
 bool ReadWholeFile(const std::filesystem::path& fileName, std::string& text) {
-  FilePtr f(std::fopen(fileName.c_str(), "rb"));
-  if (!f) return false;
-  char buffer[65536];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
+  try {
+    text = foundation::ReadRegularFile(fileName, "portfolio");
+    return true;
+  } catch (const foundation::IoError&) {
+    return false;
   }
-  return std::ferror(f.get()) == 0;
 }
 
 std::mutex& InstanceMutex() {

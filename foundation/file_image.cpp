@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "foundation/numeric.h"
+#include "foundation/regular_file.h"
 
 namespace natalfit::foundation {
 namespace {
@@ -32,20 +33,6 @@ struct FileStamp {
            modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
            changed.tv_nsec == o.changed.tv_nsec;
   }
-};
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 bool ReadAll(int fd, std::size_t size_hint, std::string& bytes) {
@@ -113,16 +100,10 @@ std::shared_ptr<const TFileImage> SharedFileImage(const std::filesystem::path& f
   const auto failure = [&](const char* verb) {
     return IoError(std::string("cannot ") + verb + " " + std::string(what) + " '" + file.string() + "'");
   };
-  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw failure("open");
+  const platform::files::FileDescriptor fd = OpenRegularFile(file, what);
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) throw failure("read");
   std::string bytes;
-  if (!S_ISREG(st.st_mode)) {
-    // A pipe or a device has no size or times to recognise its contents by.
-    if (!ReadAll(fd.Get(), 0, bytes)) throw failure("read");
-    return std::make_shared<const TFileImage>(std::move(bytes));
-  }
   const FileStamp stamp(st);
   const std::string key = CacheKey(file);
 

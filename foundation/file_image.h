@@ -37,7 +37,8 @@ class TFileImage {
 // a changed file is read again, and images still held keep the old bytes. The image lives as long
 // as someone holds it. No descriptor stays open. Safe to call from several threads.
 // A file that cannot be opened raises IoError "cannot open <what> '<file>'", one that cannot be
-// read "cannot read <what> '<file>'".
+// read "cannot read <what> '<file>'", and a directory, pipe or device "<what> '<file>' is not a
+// regular file" (without waiting for a pipe's writer).
 std::shared_ptr<const TFileImage> SharedFileImage(const std::filesystem::path& file, std::string_view what);
 
 // Forgets every cached image; images still held stay valid, and the next caller reads the file

@@ -1,32 +1,17 @@
 #include "neural/network_stream.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "foundation/numeric.h"
+#include "foundation/regular_file.h"
 
 namespace natalfit::neural {
 
 std::vector<std::byte> ReadFileImage(const std::filesystem::path& fileName) {
-  const std::string name = fileName.string();
-  std::error_code error;
-  const auto status = std::filesystem::status(fileName, error);
-  if (error || !std::filesystem::exists(status)) {
-    throw foundation::IoError("cannot open network file '" + name + "'");
-  }
-  // A directory or a device has no size to trust.
-  if (!std::filesystem::is_regular_file(status)) {
-    throw foundation::IoError("network file '" + name + "' is not a regular file");
-  }
-  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-  std::ifstream in(fileName, std::ios::binary);
-  if (error || !in) {
-    throw foundation::IoError("cannot open network file '" + name + "'");
-  }
-  std::vector<std::byte> image(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(size))) {
-    throw foundation::IoError("cannot read network file '" + name + "'");
-  }
+  // A pipe, a directory or a device is refused before anything waits on it or reads it.
+  const std::string bytes = foundation::ReadRegularFile(fileName, "network file");
+  std::vector<std::byte> image(bytes.size());
+  if (!bytes.empty()) std::memcpy(image.data(), bytes.data(), bytes.size());
   return image;
 }
 

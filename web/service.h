@@ -3,11 +3,19 @@
 // application's sessions and reaper, then the units.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace natalfit::web {
 
-// The units' start-up, then the application with TformMain and TIWServerController. False, with
-// the cause on the log, when it fails; requests are then refused.
-bool StartService();
+// Live sessions at most unless the host sets extension::kMaxSessionsVariable: a session takes
+// about 23 KiB, so the cap keeps them to about 0.9 GiB.
+inline constexpr std::size_t kDefaultMaxSessions = 40000;
+
+// Checks the data directory, then starts the units and the application with TformMain and
+// TIWServerController. Returns "" when it started, else one line saying why it did not; requests
+// are then refused.
+std::string StartService();
 
 // Stops the application (its reaper and every session with its form), then the units.
 void StopService();

@@ -40,6 +40,7 @@ inline constexpr std::uint32_t kTerminateMustUnload = 1;
 
 using ConnectionHandle = void*;
 
+// When GetExtensionVersion refuses to start, description may say why.
 struct VersionInfo {
   std::uint32_t version;                   // the interface version the extension was built for
   char description[kMaxDescription + 1];   // zero-terminated
@@ -91,6 +92,11 @@ struct ExtensionControlBlock {
 using GetExtensionVersionFn = bool (*)(VersionInfo* info);
 using HttpExtensionProcFn = std::uint32_t (*)(ExtensionControlBlock* block);
 using TerminateExtensionFn = bool (*)(std::uint32_t flags);
+
+// Session settings a host may hand to the extension through the environment before it loads it
+// (decimal numbers; an extension uses its own defaults for those not set).
+inline constexpr const char* kMaxSessionsVariable = "NATALFIT_MAX_SESSIONS";        // live sessions at most
+inline constexpr const char* kSessionTimeoutVariable = "NATALFIT_SESSION_TIMEOUT";  // seconds idle
 
 inline constexpr const char* kGetExtensionVersionName = "GetExtensionVersion";
 inline constexpr const char* kHttpExtensionProcName = "HttpExtensionProc";

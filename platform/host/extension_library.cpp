@@ -37,7 +37,9 @@ ExtensionLibrary::ExtensionLibrary(const std::string& path) {
   if (!version(&info)) {
     dlclose(handle_);
     handle_ = nullptr;
-    throw ExtensionError("the extension " + file + " refused to start");
+    info.description[extension::kMaxDescription] = '\0';
+    const std::string why = info.description;
+    throw ExtensionError("the extension " + file + " refused to start" + (why.empty() ? "" : ": " + why));
   }
   info.description[extension::kMaxDescription] = '\0';
   description_ = info.description;

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <thread>
 
 namespace natalfit::platform::host {
 namespace {
 
-unsigned long ParseNumber(const std::string& name, const std::string& text, unsigned long max) {
+unsigned long ParseNumber(const std::string& name, const std::string& text, unsigned long max,
+                          unsigned long min = 0) {
   unsigned long value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max) {
-    throw UsageError("--" + name + " needs a whole number from 0 to " + std::to_string(max) + ", not \"" + text + "\"");
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max || value < min) {
+    throw UsageError("--" + name + " needs a whole number from " + std::to_string(min) + " to " +
+                     std::to_string(max) + ", not \"" + text + "\"");
   }
   return value;
 }
@@ -35,7 +38,10 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    if (name != "bind" && name != "port" && name != "threads" && name != "extension") {
+    static constexpr const char* kNames[] = {"bind",         "port",           "threads",      "extension",
+                                             "max-connections", "max-per-client", "head-timeout", "max-sessions",
+                                             "session-timeout"};
+    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       throw UsageError("unknown option \"" + arg + "\"");
     }
     if (!value) {
@@ -49,6 +55,16 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       o.port = static_cast<std::uint16_t>(ParseNumber(name, *value, 65535));
     } else if (name == "threads") {
       o.threads = static_cast<unsigned>(ParseNumber(name, *value, 1024));
+    } else if (name == "max-connections") {
+      o.max_connections = static_cast<unsigned>(ParseNumber(name, *value, 1000000, 1));
+    } else if (name == "max-per-client") {
+      o.max_connections_per_client = static_cast<unsigned>(ParseNumber(name, *value, 1000000, 1));
+    } else if (name == "head-timeout") {
+      o.head_timeout = static_cast<unsigned>(ParseNumber(name, *value, 3600, 1));
+    } else if (name == "max-sessions") {
+      o.max_sessions = ParseNumber(name, *value, 100000000, 1);
+    } else if (name == "session-timeout") {
+      o.session_timeout = ParseNumber(name, *value, 86400, 1);
     } else {
       if (value->empty()) throw UsageError("--extension needs a path");
       o.extension = *value;
@@ -61,9 +77,17 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
 
 std::string HostUsage(const std::string& program) {
   return "usage: " + program +
-         " [--bind ADDRESS] [--port N] [--threads N] [--extension PATH]\n"
+         " [--bind ADDRESS] [--port N] [--threads N] [--extension PATH] [OPTION ...]\n"
          "Serves the web extension PATH over HTTP on ADDRESS:N (default 127.0.0.1:8080) with N worker\n"
-         "threads (default: one per core). Stops on SIGINT or SIGTERM.\n";
+         "threads (default: one per core). Stops on SIGINT or SIGTERM.\n"
+         "  --max-connections N   connections at once, in all (default 4096)\n"
+         "  --max-per-client N    connections at once from one client address (default 64)\n"
+         "  --head-timeout S      seconds for a request head to arrive, and for a kept-alive\n"
+         "                        connection to stay idle (default 10)\n"
+         "  --max-sessions N      live sessions at most; past it a new visitor is asked to come back\n"
+         "                        later (default: the extension's, 40000 for natalfit)\n"
+         "  --session-timeout S   seconds idle before a session ends (default: the extension's,\n"
+         "                        600 for natalfit)\n";
 }
 
 }  // namespace natalfit::platform::host

@@ -1,16 +1,21 @@
 #include "platform/host/http_host.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cctype>
 #include <charconv>
+#include <cstdarg>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace natalfit::platform::host {
@@ -24,6 +29,8 @@ struct HttpHost::Exchange {
   std::chrono::system_clock::time_point arrived = std::chrono::system_clock::now();
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string query;  // from the raw URI: libmicrohttpd hands the handler only the decoded path
+  std::string target;       // the raw request target up to its first NUL
+  const char* raw = nullptr;  // where the raw target lies in the library's read buffer
   std::string method;
   std::string path;
   bool headers_seen = false;
@@ -38,12 +45,97 @@ struct HttpHost::Exchange {
   bool response_too_large = false;
 };
 
+
+// The connections still waiting for a request head, each with its deadline. A connection past
+// its deadline is shut down; the library then sees its end and closes it. The library reports a
+// connection's end before it closes the descriptor, so a descriptor found here is still that
+// connection's.
+struct HttpHost::Watch {
+  struct Entry {
+    int fd = -1;
+    bool waiting = true;  // for a request head
+    std::chrono::steady_clock::time_point deadline;
+  };
+
+  explicit Watch(std::chrono::seconds head_timeout) : timeout(head_timeout) {
+    thread = std::thread([this] { Run(); });
+  }
+  ~Watch() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    thread.join();
+  }
+
+  Entry* Add(int fd) {
+    auto* e = new Entry{fd, true, std::chrono::steady_clock::now() + timeout};
+    std::lock_guard<std::mutex> lock(mutex);
+    entries.insert(e);
+    return e;
+  }
+  void Remove(Entry* e) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      entries.erase(e);
+    }
+    delete e;
+  }
+  void HeadArrived(Entry* e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    e->waiting = false;
+  }
+  void AwaitHead(Entry* e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    e->waiting = true;
+    e->deadline = std::chrono::steady_clock::now() + timeout;
+  }
+
+  void Run() {
+    const auto tick = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(500), timeout);
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!wake.wait_for(lock, tick, [this] { return stopping; })) {
+      const auto now = std::chrono::steady_clock::now();
+      for (Entry* e : entries) {
+        if (e->waiting && now >= e->deadline) {
+          ::shutdown(e->fd, SHUT_RDWR);
+          e->waiting = false;
+        }
+      }
+    }
+  }
+
+  const std::chrono::steady_clock::duration timeout;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  std::unordered_set<Entry*> entries;
+  std::thread thread;
+};
+
 namespace {
 
 using Exchange = HttpHost::Exchange;
+using Watch = HttpHost::Watch;
 
 // The headers of the host's own answers.
 const std::string kPlainHeaders = "Content-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n";
+
+// A control byte in the request target, literal or percent-encoded in its path.
+bool HasControlByte(const std::string& target) {
+  for (const char c : target) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  const std::size_t path_end = std::min(target.find('?'), target.size());
+  for (std::size_t i = 0; i + 2 < path_end; ++i) {
+    if (target[i] != '%') continue;
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(target.data() + i + 1, target.data() + i + 3, value, 16);
+    if (ec == std::errc() && end == target.data() + i + 3 && (value < 0x20 || value == 0x7F)) return true;
+  }
+  return false;
+}
 
 bool IsPrintable(char c) { return c >= 0x21 && c <= 0x7E; }
 
@@ -215,27 +307,101 @@ std::string FormatLogLine(std::chrono::system_clock::time_point when, const std:
          std::to_string(status) + " " + ms;
 }
 
+namespace {
+
+// How many times a request carries a header.
+unsigned CountHeader(MHD_Connection* c, const char* name) {
+  struct Count {
+    const char* name;
+    unsigned n;
+  } count{name, 0};
+  MHD_get_connection_values(
+      c, MHD_HEADER_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char*) -> MHD_Result {
+        auto* k = static_cast<Count*>(cls);
+        if (key != nullptr && strcasecmp(key, k->name) == 0) ++k->n;
+        return MHD_YES;
+      },
+      &count);
+  return count.n;
+}
+
+Watch::Entry* WatchOf(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info != nullptr ? static_cast<Watch::Entry*>(info->socket_context) : nullptr;
+}
+
+}  // namespace
+
 struct HostCallbacks {
   static void* Begin(void* cls, const char* uri, MHD_Connection* connection) {
     auto* x = new Exchange;
     x->host = static_cast<HttpHost*>(cls);
     x->connection = connection;
-    if (const char* q = uri ? std::strchr(uri, '?') : nullptr) x->query = q + 1;
+    if (uri != nullptr) {
+      x->raw = uri;
+      x->target = uri;
+      if (const std::size_t q = x->target.find('?'); q != std::string::npos) x->query = x->target.substr(q + 1);
+    }
     return x;
   }
 
-  static void End(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+  static void End(void* cls, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
     delete static_cast<Exchange*>(*state);
     *state = nullptr;
+    auto* host = static_cast<HttpHost*>(cls);
+    if (Watch::Entry* e = WatchOf(connection); e != nullptr && host->watch_) host->watch_->AwaitHead(e);
+  }
+
+  static void Connection(void* cls, MHD_Connection* connection, void** socket_context,
+                         MHD_ConnectionNotificationCode code) {
+    auto* host = static_cast<HttpHost*>(cls);
+    if (!host->watch_) return;
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      if (info != nullptr) *socket_context = host->watch_->Add(info->connect_fd);
+    } else if (code == MHD_CONNECTION_NOTIFY_CLOSED && *socket_context != nullptr) {
+      host->watch_->Remove(static_cast<Watch::Entry*>(*socket_context));
+      *socket_context = nullptr;
+    }
+  }
+
+  static void Message(void* cls, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    static_cast<HttpHost*>(cls)->LibraryMessage(format, text);
+  }
+
+  // Why the request head is refused, or nullptr.
+  static const char* Malformed(const Exchange& x, MHD_Connection* connection, const char* version) {
+    // The library ends the target at a NUL; the version follows the target in its read buffer,
+    // so a gap between them is what the NUL cut off.
+    if (x.raw != nullptr && version != nullptr && version > x.raw &&
+        static_cast<std::size_t>(version - x.raw) != x.target.size() + 1) {
+      return "NUL in the request target";
+    }
+    if (HasControlByte(x.target)) return "control byte in the request target";
+    if (CountHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH) > 1) return "repeated Content-Length";
+    if (version != nullptr && std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0 &&
+        CountHeader(connection, MHD_HTTP_HEADER_HOST) == 0) {
+      return "HTTP/1.1 without Host";
+    }
+    return nullptr;
   }
 
   static MHD_Result Handle(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                           const char*, const char* upload_data, std::size_t* upload_data_size, void** state) {
+                           const char* version, const char* upload_data, std::size_t* upload_data_size,
+                           void** state) {
     auto* host = static_cast<HttpHost*>(cls);
     if (*state == nullptr) *state = Begin(cls, url, connection);
     Exchange& x = *static_cast<Exchange*>(*state);
     if (!x.headers_seen) {
       x.headers_seen = true;
+      if (Watch::Entry* e = WatchOf(connection); e != nullptr && host->watch_) host->watch_->HeadArrived(e);
+      if (Malformed(x, connection, version) != nullptr) {
+        host->Log(x, 400, method, "-");
+        return Queue(connection, 400, "Bad request.\n", kPlainHeaders);
+      }
       const std::string length = Lookup(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
       std::size_t declared = 0;
       const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), declared);
@@ -332,7 +498,10 @@ void HttpHost::Start() {
   sockaddr_in v4{};
   sockaddr_in6 v6{};
   const sockaddr* address = nullptr;
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  // epoll: the number of connections is bounded by the limits below, not by select's descriptor
+  // range.
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  using Logger = void (*)(void*, const char*, va_list);
   if (inet_pton(AF_INET, settings_.bind.c_str(), &v4.sin_addr) == 1) {
     v4.sin_family = AF_INET;
     v4.sin_port = htons(settings_.port);
@@ -347,16 +516,23 @@ void HttpHost::Start() {
   }
   // A pool of one thread is the polling thread alone.
   std::vector<MHD_OptionItem> options = {
+      // First, so that the library's messages about the options go through it too.
+      {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(static_cast<Logger>(&HostCallbacks::Message)), this},
       {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
       {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&HostCallbacks::Begin), this},
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HostCallbacks::End), this},
-      {MHD_OPTION_CONNECTION_TIMEOUT, 30, nullptr},
+      {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&HostCallbacks::Connection), this},
+      {MHD_OPTION_CONNECTION_TIMEOUT, settings_.idle_timeout, nullptr},
+      {MHD_OPTION_CONNECTION_LIMIT, settings_.max_connections, nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings_.max_connections_per_client, nullptr},
   };
   if (settings_.threads > 1) options.push_back({MHD_OPTION_THREAD_POOL_SIZE, settings_.threads, nullptr});
   options.push_back({MHD_OPTION_END, 0, nullptr});
+  if (settings_.head_timeout > 0) watch_ = std::make_unique<Watch>(std::chrono::seconds(settings_.head_timeout));
   daemon_ = MHD_start_daemon(flags, settings_.port, nullptr, nullptr, &HostCallbacks::Handle, this,
                              MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
   if (daemon_ == nullptr) {
+    watch_.reset();
     throw std::runtime_error("cannot listen on " + settings_.bind + " port " + std::to_string(settings_.port));
   }
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -367,11 +543,61 @@ void HttpHost::Log(const Exchange& x, unsigned status, const std::string& method
   if (log_) log_(FormatLogLine(x.arrived, method, path, status, std::chrono::steady_clock::now() - x.started));
 }
 
+void HttpHost::LibraryMessage(const char* format, const std::string& text) {
+  if (!log_) return;
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> lock(library_messages_mutex_);
+    auto [it, first] = library_messages_.try_emplace(format);
+    MessageKind& kind = it->second;
+    if (!first && now - kind.last < kLibraryMessageQuiet) {
+      ++kind.left_out;
+      return;
+    }
+    if (kind.left_out != 0) line += " (and " + std::to_string(kind.left_out) + " more like it, not logged)";
+    kind = {now, 0};
+  }
+  log_("libmicrohttpd: " + line);
+}
+
 void HttpHost::Stop() {
   if (daemon_ == nullptr) return;
   MHD_quiesce_daemon(daemon_);
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
+  watch_.reset();
+}
+
+void AddDefaultHeaders(MHD_Response* response) {
+  static constexpr std::pair<const char*, const char*> kDefaults[] = {
+      // The library's own error pages are HTML.
+      {MHD_HTTP_HEADER_CONTENT_TYPE, "text/html; charset=utf-8"},
+      {MHD_HTTP_HEADER_CACHE_CONTROL, "no-store"},
+      {"X-Frame-Options", kFrameOptions},
+      {"Content-Security-Policy", kSecurityPolicy},
+      {"X-Content-Type-Options", kContentTypeOptions},
+  };
+  for (const auto& [name, value] : kDefaults) {
+    if (MHD_get_response_header(response, name) == nullptr) MHD_add_response_header(response, name, value);
+  }
 }
 
 }  // namespace natalfit::platform::host
+
+// Every answer passes here, the library's own included: its error pages (400, 413, 414, 431, 505
+// ...) are built and queued inside the library with nothing but a length, and it calls this
+// function through its symbol table, so this definition takes its place. The library's own one
+// does the queuing.
+extern "C" MHD_Result MHD_queue_response(MHD_Connection* connection, unsigned int status_code,
+                                         MHD_Response* response) {
+  using Fn = MHD_Result (*)(MHD_Connection*, unsigned int, MHD_Response*);
+  static const Fn library = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "MHD_queue_response"));
+  if (library == nullptr) return MHD_NO;
+  if (response != nullptr) natalfit::platform::host::AddDefaultHeaders(response);
+  return library(connection, status_code, response);
+}

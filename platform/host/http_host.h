@@ -1,11 +1,18 @@
-// The HTTP server: libmicrohttpd with a pool of worker threads, each request handed whole (its
-// body read first, up to a limit) to the extension through a request block, one log line per
-// request. It serves nothing but the extension.
+// The HTTP server: libmicrohttpd's epoll loop with a pool of worker threads, each request handed
+// whole (its body read first, up to a limit) to the extension through a request block, one log
+// line per request. It serves nothing but the extension.
+//
+// One client must not be able to stall or exhaust it: connections are limited in total and per
+// client address, a request head must arrive within a short time of the connection opening (or
+// of the previous answer on a kept-alive connection), and malformed requests are refused with 400
+// before the extension sees them. Every answer, the library's own error pages included, carries a
+// content type, Cache-Control: no-store and headers that forbid framing and content sniffing.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +20,7 @@
 #include "platform/extension/extension_interface.h"
 
 struct MHD_Daemon;
+struct MHD_Response;
 
 namespace natalfit::platform::host {
 
@@ -20,6 +28,17 @@ namespace natalfit::platform::host {
 inline constexpr std::size_t kMaxRequestBody = 1024 * 1024;
 // Responses beyond this are replaced by an error.
 inline constexpr std::size_t kMaxResponseBody = 64 * 1024 * 1024;
+
+// Headers that every answer carries unless it sets them itself.
+inline constexpr const char* kFrameOptions = "DENY";
+inline constexpr const char* kSecurityPolicy = "frame-ancestors 'none'";
+inline constexpr const char* kContentTypeOptions = "nosniff";
+
+// Adds to an answer the headers above, a content type and Cache-Control: no-store where it has
+// none of its own.
+void AddDefaultHeaders(MHD_Response* response);
+
+inline constexpr std::chrono::seconds kLibraryMessageQuiet{10};
 
 // Receives each log line, without its line end.
 using LogSink = std::function<void(const std::string& line)>;
@@ -35,6 +54,12 @@ class HttpHost {
     std::string bind = "127.0.0.1";
     std::uint16_t port = 8080;
     unsigned threads = 1;
+    unsigned max_connections = 4096;
+    unsigned max_connections_per_client = 64;
+    // Seconds for a request head to arrive; also how long a kept-alive connection may stay idle.
+    unsigned head_timeout = 10;
+    // Seconds without any traffic while a request body arrives or an answer is sent.
+    unsigned idle_timeout = 30;
   };
 
   HttpHost(extension::HttpExtensionProcFn proc, Settings settings, LogSink log);
@@ -51,16 +76,28 @@ class HttpHost {
   void Stop();
 
   struct Exchange;
+  struct Watch;
 
  private:
   friend struct HostCallbacks;
 
   void Log(const Exchange& x, unsigned status, const std::string& method, const std::string& path);
+  // One of the library's own messages. Each kind is logged at most once in kLibraryMessageQuiet,
+  // with how many were left out, so that a flood of refused connections cannot flood the log.
+  void LibraryMessage(const char* format, const std::string& text);
+
+  struct MessageKind {
+    std::chrono::steady_clock::time_point last;
+    unsigned long left_out = 0;
+  };
+  std::mutex library_messages_mutex_;
+  std::map<const char*, MessageKind> library_messages_;
 
   extension::HttpExtensionProcFn proc_;
   Settings settings_;
   LogSink log_;
   MHD_Daemon* daemon_ = nullptr;
+  std::unique_ptr<Watch> watch_;
   std::uint16_t port_ = 0;
 };
 

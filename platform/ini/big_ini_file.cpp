@@ -1,11 +1,11 @@
 #include "platform/ini/big_ini_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+
+#include "platform/files/regular_file.h"
 
 namespace natalfit::platform::ini {
 namespace {
@@ -28,14 +28,6 @@ int HexDigit(char c) {
   if (l >= 'a' && l <= 'f') return l - 'a' + 10;
   return -1;
 }
-
-std::string Describe(const std::filesystem::path& file, int err) {
-  return "cannot read INI file '" + file.string() + "': " + std::strerror(err);
-}
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Optionally signed decimal, '$' hexadecimal or 0x hexadecimal within 32 bits.
 bool ParseIniInteger(std::string_view text, std::int32_t& value) {
@@ -89,19 +81,12 @@ bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexc
 }
 
 TBigIniFile::TBigIniFile(const std::filesystem::path& file_name) : file_name_(file_name) {
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file_name.c_str(), "rb"));
-  if (!f) throw IniReadError(Describe(file_name, errno));
-  std::error_code size_error;
-  const auto size = std::filesystem::file_size(file_name, size_error);
-  if (!size_error) text_.reserve(static_cast<std::size_t>(size));
-  char buffer[1 << 16];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-    text_.append(buffer, n);
-    if (n < sizeof buffer) break;
+  try {
+    // A pipe or a device in the file's place is refused without waiting on it.
+    text_ = files::ReadRegularFile(file_name, "INI file");
+  } catch (const files::FileError& e) {
+    throw IniReadError(e.what());
   }
-  if (std::ferror(f.get())) throw IniReadError(Describe(file_name, errno != 0 ? errno : EIO));
   Parse();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/webpack/application.h"
 
+#include <malloc.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -25,7 +26,28 @@ TResponse SimplePage(int status, std::string reason, std::string_view text) {
   return r;
 }
 
-TResponse SessionNotFound() { return SimplePage(404, "Not Found", kSessionNotFoundText); }
+// With a way on: the start address opens a fresh form.
+TResponse SessionNotFound(const std::string& script_name) {
+  TResponse r = SimplePage(404, "Not Found", kSessionNotFoundText);
+  const std::string link = "<p><a href=\"" + PageText(script_name + "/") + "\">Open a new form</a></p>\n";
+  r.Body.insert(r.Body.rfind("</body>"), link);
+  return r;
+}
+
+TResponse ServiceBusy() {
+  TResponse r = SimplePage(503, "Service Unavailable", kServiceBusyText);
+  r.Headers.emplace_back("Retry-After", std::to_string(kServiceBusyRetrySeconds));
+  r.LogPath = "/";
+  return r;
+}
+
+// Hands the memory that destroyed sessions freed back to the system: the allocator keeps freed
+// memory in each thread's arena, and sessions are made on many threads.
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
+}
 
 TResponse SessionNotStarted() {
   TResponse r = SimplePage(500, "Internal Server Error", "The session could not be started.");
@@ -80,7 +102,10 @@ TIWApplication::TIWApplication(TFormFactory form_factory,
     : form_factory_(std::move(form_factory)),
       controller_(std::move(controller)),
       clock_(options.Clock ? std::move(options.Clock) : TClock(&std::chrono::steady_clock::now)),
-      reaper_interval_(options.ReaperInterval) {
+      reaper_interval_(options.ReaperInterval),
+      max_sessions_(options.MaxSessions),
+      session_timeout_(options.SessionTimeout),
+      stop_wait_(options.StopWait) {
   if (!form_factory_ || !controller_) throw std::invalid_argument("an application needs a form and a controller");
   if (controller_->ExecCmd.empty() || controller_->ExecCmd.find('/') != std::string::npos) {
     throw std::invalid_argument("ExecCmd must be one non-empty path segment");
@@ -124,7 +149,7 @@ TResponse TIWApplication::Handle(const TRequest& request) {
   const auto [end, ec] = std::from_chars(track_text.data(), track_text.data() + track_text.size(), track);
   if (track_text.empty() || ec != std::errc() || end != track_text.data() + track_text.size() ||
       !IsSessionId(id)) {
-    TResponse r = SessionNotFound();
+    TResponse r = SessionNotFound(script);
     r.LogPath = exec + "-";
     return r;
   }
@@ -134,6 +159,21 @@ TResponse TIWApplication::Handle(const TRequest& request) {
 }
 
 TResponse TIWApplication::NewSession(const TRequest& request) {
+  {
+    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    if (max_sessions_ != 0 && sessions_.size() + starting_ >= max_sessions_) return ServiceBusy();
+    ++starting_;
+  }
+  // Uncounts a session that is not made, on every way out.
+  struct Starting {
+    TIWApplication& app;
+    bool pending = true;
+    ~Starting() {
+      if (!pending) return;
+      std::lock_guard<std::mutex> lock(app.sessions_mutex_);
+      --app.starting_;
+    }
+  } starting{*this};
   auto session = std::make_shared<TIWSession>(NewSessionId());
   std::unique_lock<std::mutex> hold(session->busy_);
   try {
@@ -157,6 +197,8 @@ TResponse TIWApplication::NewSession(const TRequest& request) {
   {
     std::lock_guard<std::mutex> lock(sessions_mutex_);
     sessions_.emplace(session->Id(), session);
+    --starting_;
+    starting.pending = false;
   }
   r.LogPath = "/";
   return r;
@@ -178,7 +220,7 @@ TResponse TIWApplication::ServeSession(const TRequest& request, std::uint64_t tr
   {
     std::lock_guard<std::mutex> lock(sessions_mutex_);
     const auto it = sessions_.find(id);
-    if (it == sessions_.end() || !it->second->busy_.try_lock()) return SessionNotFound();
+    if (it == sessions_.end() || !it->second->busy_.try_lock()) return SessionNotFound(request.ScriptName);
     session = it->second;
   }
   std::unique_lock<std::mutex> hold(session->busy_, std::adopt_lock);
@@ -230,7 +272,9 @@ void TIWApplication::DestroySession(TIWSession& session) {
 
 std::size_t TIWApplication::ReapIdleSessions() {
   const auto now = clock_();
-  const auto timeout = std::chrono::minutes(controller_->SessionTimeout);
+  const std::chrono::steady_clock::duration timeout =
+      session_timeout_.count() != 0 ? std::chrono::steady_clock::duration(session_timeout_)
+                                    : std::chrono::steady_clock::duration(std::chrono::minutes(controller_->SessionTimeout));
   std::vector<std::shared_ptr<TIWSession>> doomed;
   {
     std::lock_guard<std::mutex> lock(sessions_mutex_);
@@ -254,7 +298,10 @@ std::size_t TIWApplication::ReapIdleSessions() {
     DestroySession(*s);
     s->busy_.unlock();
   }
-  return doomed.size();
+  const std::size_t reaped = doomed.size();
+  doomed.clear();
+  if (reaped != 0) ReleaseFreedMemory();
+  return reaped;
 }
 
 std::size_t TIWApplication::SessionCount() const {
@@ -276,9 +323,15 @@ void TIWApplication::Stop() {
     std::lock_guard<std::mutex> lock(sessions_mutex_);
     remaining.swap(sessions_);
   }
+  // Polled rather than a timed lock: the wait is short and only at the end.
+  const auto deadline = std::chrono::steady_clock::now() + stop_wait_;
   for (auto& [id, s] : remaining) {
-    std::lock_guard<std::mutex> hold(s->busy_);
-    DestroySession(*s);
+    std::unique_lock<std::mutex> hold(s->busy_, std::try_to_lock);
+    while (!hold.owns_lock() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      hold.try_lock();
+    }
+    if (hold.owns_lock()) DestroySession(*s);
   }
 }
 

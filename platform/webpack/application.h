@@ -30,10 +30,22 @@ inline constexpr const char* kResyncWarningText =
 using TClock = std::function<std::chrono::steady_clock::time_point()>;
 using TFormFactory = std::function<std::unique_ptr<TIWAppForm>()>;
 
+inline constexpr const char* kServiceBusyText =
+    "Too many visitors at the moment. Please try again in a minute.";
+// The Retry-After of the busy answer: the reaper's default sweep.
+inline constexpr int kServiceBusyRetrySeconds = 60;
+
 struct TApplicationOptions {
   TClock Clock;  // steady_clock::now when empty
   std::chrono::milliseconds ReaperInterval{std::chrono::minutes(1)};
   bool StartReaper = true;  // tests may sweep by hand with ReapIdleSessions
+  // Live sessions at most; 0 for no cap. Past it a new visitor gets 503 with Retry-After, and
+  // the live sessions go on as before.
+  std::size_t MaxSessions = 0;
+  // Replaces the controller's SessionTimeout minutes when not zero.
+  std::chrono::milliseconds SessionTimeout{0};
+  // How long Stop waits for a request still being served before it leaves that session.
+  std::chrono::milliseconds StopWait{std::chrono::seconds(2)};
 };
 
 class TIWSession {
@@ -85,12 +97,13 @@ class TIWApplication {
   TResponse Handle(const TRequest& request);
 
   // Destroys, with their forms, the sessions idle for SessionTimeout minutes or more; a session
-  // that is being served is skipped. Returns how many were destroyed.
+  // that is being served is skipped. What they freed goes back to the system. Returns how many
+  // were destroyed.
   std::size_t ReapIdleSessions();
   std::size_t SessionCount() const;
 
-  // Stops and joins the reaper, then destroys every session (waiting for requests still being
-  // served). Idempotent.
+  // Stops and joins the reaper, then destroys every session, waiting up to StopWait for requests
+  // still being served; a session whose request is still running then is left to it. Idempotent.
   void Stop();
 
  private:
@@ -104,9 +117,13 @@ class TIWApplication {
   std::unique_ptr<TIWServerControllerBase> controller_;
   TClock clock_;
   std::chrono::milliseconds reaper_interval_;
+  std::size_t max_sessions_;
+  std::chrono::milliseconds session_timeout_;
+  std::chrono::milliseconds stop_wait_;
 
   mutable std::mutex sessions_mutex_;
   std::map<std::string, std::shared_ptr<TIWSession>> sessions_;
+  std::size_t starting_ = 0;  // sessions being made, counted against the cap
 
   std::mutex stop_mutex_;
   std::condition_variable stop_signal_;

@@ -41,7 +41,10 @@ std::uint32_t Write(ext::ExtensionControlBlock& block, const TResponse& r) {
   const std::string status = std::to_string(r.Status) + " " + r.Reason;
   std::string headers =
       "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
-      "Referrer-Policy: no-referrer\r\n";
+      "Referrer-Policy: no-referrer\r\n"
+      // The page is never framed by another site; its own inline script and handlers stay allowed.
+      "X-Frame-Options: DENY\r\nContent-Security-Policy: frame-ancestors 'none'\r\n"
+      "X-Content-Type-Options: nosniff\r\n";
   for (const auto& [name, value] : r.Headers) headers += name + ": " + value + "\r\n";
   headers += "\r\n";
   ext::ResponseHeaderInfo info{status.data(), static_cast<std::uint32_t>(status.size()), headers.data(),

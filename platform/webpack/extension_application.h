@@ -26,8 +26,8 @@ std::uint32_t HandleExtensionRequest(extension::ExtensionControlBlock* block);
 bool TerminateExtensionRequest(std::uint32_t flags);
 
 // Serves one request block with the given application: reads the body (limited to
-// kMaxBodyBytes), and writes the status, the headers (every response is text/html in UTF-8 and
-// neither cached nor referred) and the page.
+// kMaxBodyBytes), and writes the status, the headers (every response is text/html in UTF-8,
+// neither cached nor referred, never framed nor sniffed) and the page.
 std::uint32_t ServeBlock(TIWApplication& app, extension::ExtensionControlBlock& block);
 
 }  // namespace natalfit::platform::webpack

@@ -1,6 +1,7 @@
 #include "foundation/file_image.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -149,8 +150,11 @@ TEST_F(FileImageTest, FileThatCannotBeReadRaisesIoErrorNamingIt) {
   struct Case { fs::path file; std::string message; };
   const Case cases[] = {
       {dir_ / "missing" / "towns.nd", "cannot open test file '" + (dir_ / "missing" / "towns.nd").string() + "'"},
-      {dir_, "cannot read test file '" + dir_.string() + "'"},  // a directory opens but does not read
+      {dir_, "test file '" + dir_.string() + "' is not a regular file"},
+      // A pipe without a writer: opening it for reading would wait for one.
+      {dir_ / "pipe", "test file '" + (dir_ / "pipe").string() + "' is not a regular file"},
   };
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
   const std::size_t open_before = fixtures::OpenDescriptorCount();
   for (const Case& c : cases) {
     try {

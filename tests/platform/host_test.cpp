@@ -2,10 +2,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -175,6 +177,183 @@ TEST_F(HostTest, ServesManyClientsAtOnce) {
   EXPECT_EQ(ok, 200);
 }
 
+TEST_F(HostTest, RefusesMalformedRequestHeadsBeforeTheExtension) {
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+  };
+  using namespace std::string_literals;
+  const std::string close = "Connection: close\r\n";
+  const Case cases[] = {
+      {"NUL in the path", "GET /echo\0x HTTP/1.1\r\nHost: a\r\n"s + close + "\r\n", 400},
+      {"NUL in the query", "GET /echo?a=\0x HTTP/1.1\r\nHost: a\r\n"s + close + "\r\n", 400},
+      {"control byte in the path", "GET /ec\x01ho HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      {"DEL in the path", "GET /ec\x7Fho HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      {"encoded control byte", "GET /ec%0aho HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      {"encoded NUL", "GET /echo%00 HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      {"HTTP/1.1 without Host", "GET /echo HTTP/1.1\r\n" + close + "\r\n", 400},
+      {"conflicting Content-Length",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\nContent-Length: 5\r\n" + close + "\r\nabcde", 400},
+      {"repeated Content-Length",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\ncontent-length: 3\r\n" + close + "\r\nabc", 400},
+      // What stays allowed.
+      {"HTTP/1.0 without Host", "GET /echo HTTP/1.0\r\n\r\n", 200},
+      {"encoded printable bytes", "GET /ec%68o?x=%0a HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 200},
+      {"one Content-Length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n" + close + "\r\nabc", 200},
+  };
+  for (const Case& c : cases) {
+    auto r = testing::Exchange(server->Port(), c.request);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.headers["content-type"], c.status == 400 ? "text/plain; charset=utf-8" : "text/plain") << c.what;
+    EXPECT_EQ(r.cache_control_count, 1) << c.what;
+    if (c.status == 400) {
+      EXPECT_EQ(r.body, "Bad request.\n") << c.what;
+    }
+  }
+  server->Stop();
+  int refused = 0;
+  for (const std::string& line : Lines()) refused += Contains(line, " - 400 ");
+  EXPECT_EQ(refused, 9);
+}
+
+TEST_F(HostTest, EveryAnswerCarriesTypeNoStoreAndFramingHeaders) {
+  const std::string close = "Connection: close\r\n";
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"the extension's page", "GET /echo HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 200},
+      {"the extension's failure", "GET /error HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 500},
+      {"the host's refusal", "GET /\x01 HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 400},
+      // The library's own answers.
+      {"unsupported version", "GET /echo HTTP/2.0\r\nHost: a\r\n" + close + "\r\n", 505},
+      {"target too long", "GET /" + std::string(40000, 'a') + " HTTP/1.1\r\nHost: a\r\n" + close + "\r\n", 414},
+      {"head too large", "GET /echo HTTP/1.1\r\nHost: a\r\nX-Big: " + std::string(40000, 'a') + "\r\n\r\n", 431},
+      {"malformed Content-Length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: x\r\n" + close + "\r\n", 400},
+  };
+  for (const auto& c : cases) {
+    auto r = testing::Exchange(server->Port(), c.request);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_FALSE(r.headers["content-type"].empty()) << c.what;
+    EXPECT_EQ(r.headers["cache-control"], "no-store") << c.what;
+    EXPECT_EQ(r.cache_control_count, 1) << c.what;
+    EXPECT_EQ(r.headers["x-frame-options"], "DENY") << c.what;
+    EXPECT_EQ(r.headers["content-security-policy"], "frame-ancestors 'none'") << c.what;
+    EXPECT_EQ(r.headers["x-content-type-options"], "nosniff") << c.what;
+  }
+}
+
+TEST_F(HostTest, LibraryMessagesOfOneKindAreLoggedOnceInAWhile) {
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(testing::Exchange(server->Port(), "GET /echo HTTP/2.0\r\nHost: a\r\n\r\n").status, 505);
+  }
+  server->Stop();
+  int shown = 0;
+  for (const std::string& line : Lines()) shown += line.rfind("libmicrohttpd: Error processing request", 0) == 0;
+  EXPECT_EQ(shown, 1);
+}
+
+// A server with small limits: two connections per client address, four in all, one second for a
+// request head.
+class HostLimitsTest : public ::testing::Test {
+ protected:
+  HostLimitsTest() : library(NATALFIT_DUMMY_EXTENSION) {
+    HttpHost::Settings settings;
+    settings.bind = "127.0.0.1";
+    settings.port = 0;
+    settings.threads = 1;
+    settings.max_connections = 4;
+    settings.max_connections_per_client = 2;
+    settings.head_timeout = head_timeout;
+    // Only the head time-out can close an idle connection within the tests' waits.
+    settings.idle_timeout = 600;
+    server = std::make_unique<HttpHost>(library.Proc(), settings, nullptr);
+    server->Start();
+  }
+
+  // A full request from `source` on a connection of its own.
+  int StatusFrom(const char* source) {
+    testing::Connection c(server->Port(), source);
+    c.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+    return testing::ParseReply(c.Read(std::chrono::seconds(60))).status;
+  }
+
+  const unsigned head_timeout = 1;
+  ExtensionLibrary library;
+  std::unique_ptr<HttpHost> server;
+};
+
+TEST_F(HostLimitsTest, UnfinishedHeadsAreClosedAfterTheirTimeOut) {
+  testing::Connection idle(server->Port());
+  testing::Connection partial(server->Port(), "127.0.0.2");
+  ASSERT_TRUE(idle.Ok() && partial.Ok());
+  ASSERT_TRUE(partial.Send("GET /status/204 HTTP/1.1\r\nHo"));
+  // Trickling bytes does not extend the time for the head.
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    partial.Send("o");
+  }
+  bool closed = false;
+  EXPECT_EQ(idle.Read(std::chrono::seconds(60), &closed), "");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(partial.Read(std::chrono::seconds(60), &closed), "");
+  EXPECT_TRUE(closed);
+  // A kept-alive connection may wait as long for its next head, no longer.
+  testing::Connection kept(server->Port());
+  kept.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\n\r\n");
+  const std::string first = kept.Read(std::chrono::seconds(60), &closed);
+  EXPECT_EQ(testing::ParseReply(first).status, 204);
+  if (!closed) {
+    kept.Read(std::chrono::seconds(60), &closed);
+    EXPECT_TRUE(closed);
+  }
+  EXPECT_EQ(StatusFrom("127.0.0.1"), 204);
+}
+
+
+TEST_F(HostLimitsTest, OneClientAddressGetsItsShareOnly) {
+  testing::Connection a(server->Port());
+  testing::Connection b(server->Port());
+  a.Send("GET /sta");
+  b.Send("GET /sta");
+  // Let the server take both before the third comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  testing::Connection third(server->Port());
+  third.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+  bool closed = false;
+  const std::string refused = third.Read(std::chrono::seconds(60), &closed);
+  // Closed at once; the head time-out (1 s) would not matter here, as the head was complete.
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(testing::ParseReply(refused).status, 0);
+  EXPECT_EQ(StatusFrom("127.0.0.3"), 204);
+}
+
+TEST(HostLimits, AFullServerServesTheNextVisitorWhenAConnectionEnds) {
+  ExtensionLibrary library(NATALFIT_DUMMY_EXTENSION);
+  HttpHost::Settings settings;
+  settings.port = 0;
+  settings.threads = 1;
+  settings.max_connections = 3;
+  settings.max_connections_per_client = 3;
+  settings.head_timeout = 600;
+  HttpHost server(library.Proc(), settings, nullptr);
+  server.Start();
+  std::vector<std::unique_ptr<testing::Connection>> idle;
+  for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    idle.push_back(std::make_unique<testing::Connection>(server.Port(), source));
+    idle.back()->Send("GET /sta");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  testing::Connection visitor(server.Port(), "127.0.0.5");
+  ASSERT_TRUE(visitor.Ok());  // waits in the listening queue
+  visitor.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(visitor.Read(std::chrono::milliseconds(300)), "");
+  idle.front()->Close();
+  EXPECT_EQ(testing::ParseReply(visitor.Read(std::chrono::seconds(60))).status, 204);
+}
+
 // The web pack behind the real server: the page, a post from it, and what the log shows.
 webpack::TIWApplication* g_served = nullptr;
 std::uint32_t ServeTestApplication(extension::ExtensionControlBlock* block) {
@@ -241,9 +420,25 @@ TEST(HostOptions, DefaultsAndFlags) {
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.threads, 3u);
   EXPECT_EQ(o.extension, "/x.so");
+  EXPECT_EQ(d.max_connections, 4096u);
+  EXPECT_EQ(d.max_connections_per_client, 64u);
+  EXPECT_EQ(d.head_timeout, 10u);
+  EXPECT_FALSE(d.max_sessions);
+  EXPECT_FALSE(d.session_timeout);
+  const HostOptions limits = ParseHostOptions({"--max-connections", "100", "--max-per-client=5", "--head-timeout", "3",
+                                               "--max-sessions", "7", "--session-timeout=2"},
+                                              "/x.so");
+  EXPECT_EQ(limits.max_connections, 100u);
+  EXPECT_EQ(limits.max_connections_per_client, 5u);
+  EXPECT_EQ(limits.head_timeout, 3u);
+  EXPECT_EQ(limits.max_sessions, 7ul);
+  EXPECT_EQ(limits.session_timeout, 2ul);
   EXPECT_TRUE(ParseHostOptions({"--help"}, "").help);
   const std::vector<std::vector<std::string>> bad = {
-      {"--port", "70000"}, {"--port", "-1"}, {"--port", "8o"}, {"--threads"}, {"--verbose"}, {"serve"}, {}};
+      {"--port", "70000"}, {"--port", "-1"}, {"--port", "8o"}, {"--threads"}, {"--verbose"}, {"serve"}, {},
+      // A limit of nothing would refuse everyone.
+      {"--max-connections", "0"}, {"--max-per-client", "0"}, {"--head-timeout", "0"}, {"--max-sessions", "0"},
+      {"--session-timeout", "0"}};
   for (const auto& args : bad) EXPECT_THROW(ParseHostOptions(args, ""), UsageError) << args.size();
 }
 
@@ -270,57 +465,181 @@ TEST(ExtensionLibraryTest, UnloadTerminatesThenRunsTheFinalisations) {
   EXPECT_THROW(ExtensionLibrary("/nonexistent/extension.so"), ExtensionError);
 }
 
+// The host program run with `args` and extra environment variables, its output and its log read
+// through pipes. Killed if a test leaves it running.
+class HostProcess {
+ public:
+  explicit HostProcess(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    args.insert(args.begin(), NATALFIT_HOST_PROGRAM);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = env;
+    for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);  // the first of a name wins
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~HostProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+  }
+
+  bool Started() const { return pid_ > 0; }
+  void Signal(int signal_number) { ::kill(pid_, signal_number); }
+
+  // The first line of its output, without waiting more than a minute.
+  std::string FirstLine() {
+    std::string line;
+    char c = 0;
+    pollfd p{out_, POLLIN, 0};
+    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0 && ::read(out_, &c, 1) == 1) line += c;
+    return line;
+  }
+
+  // Waits up to `bound` for it to end; its exit status, or -1 when it did not end.
+  int Wait(std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+  // Its whole log; only once it has ended.
+  std::string Log() {
+    std::string log;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(err_, buffer, sizeof buffer)) > 0;) log.append(buffer, static_cast<std::size_t>(n));
+    return log;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+std::uint16_t PortOf(const std::string& first_line) {
+  std::smatch m;
+  if (!std::regex_search(first_line, m, std::regex(R"(at http://127\.0\.0\.1:(\d+)/)"))) return 0;
+  return static_cast<std::uint16_t>(std::stoi(m[1]));
+}
+
 // The program itself: started on a free port, asked once, stopped with SIGTERM.
 TEST(HostProgram, ServesUntilSigtermThenUnloadsTheExtension) {
   TraceFile trace;
-  int out[2];
-  int err[2];
-  ASSERT_EQ(::pipe(out), 0);
-  ASSERT_EQ(::pipe(err), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, err[0]);
-  const std::string program = NATALFIT_HOST_PROGRAM;
-  std::vector<std::string> args = {program, "--port", "0", "--threads", "2", "--extension", NATALFIT_DUMMY_EXTENSION};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ::close(err[1]);
-
-  // The first line of its output names the address.
-  std::string first_line;
-  char c = 0;
-  pollfd p{out[0], POLLIN, 0};
-  while (first_line.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0 && ::read(out[0], &c, 1) == 1) {
-    first_line += c;
-  }
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(first_line, m, std::regex(R"(serving dummy extension at http://127\.0\.0\.1:(\d+)/)")))
-      << first_line;
-  const auto port = static_cast<std::uint16_t>(std::stoi(m[1]));
+  HostProcess host({"--port", "0", "--threads", "2", "--extension", NATALFIT_DUMMY_EXTENSION});
+  ASSERT_TRUE(host.Started());
+  const std::string first_line = host.FirstLine();
+  EXPECT_TRUE(Contains(first_line, "serving dummy extension at http://127.0.0.1:")) << first_line;
+  const std::uint16_t port = PortOf(first_line);
+  ASSERT_NE(port, 0) << first_line;
   EXPECT_EQ(Request(port, "GET", "/status/201?secret=1").status, 201);
 
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::string log;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) log.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  ::close(err[0]);
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 0);
+  const std::string log = host.Log();
   EXPECT_TRUE(Contains(log, " GET /logged 201 ")) << log;
   EXPECT_FALSE(Contains(log, "secret")) << log;
   EXPECT_TRUE(Contains(log, "stopping on SIGTERM")) << log;
   EXPECT_EQ(trace.Text(), "load\nterminate\nunload\n");
+}
+
+// A request that never returns does not keep the host from stopping, nor the extension from
+// being terminated and unloaded (where its finalisations write what they keep).
+TEST(HostProgram, StopsOnSigtermWhateverItsRequestsDo) {
+  TraceFile trace;
+  HostProcess host({"--port", "0", "--threads", "2", "--extension", NATALFIT_DUMMY_EXTENSION});
+  const std::uint16_t port = PortOf(host.FirstLine());
+  ASSERT_NE(port, 0);
+  testing::Connection stuck(port);
+  stuck.Send("GET /hang HTTP/1.1\r\nHost: a\r\n\r\n");
+  for (int i = 0; i < 3000 && !Contains(trace.Text(), "hang"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(trace.Text(), "load\nhang\n");
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 1);
+  EXPECT_TRUE(Contains(host.Log(), "requests still running after 5 s are abandoned"));
+  EXPECT_EQ(trace.Text(), "load\nhang\nterminate\nunload\n");
+}
+
+// The operator's mistakes come first: the host does not start without the model and the atlas,
+// and says in one line what is missing.
+TEST(HostProgram, RefusesToStartWithoutItsDataFiles) {
+  const fs::path dir = fs::temp_directory_path() / ("natalfit_data_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  struct Case {
+    const char* file;
+    const char* replacement;  // "" removes the file
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Vodex7-krt352m.NN1", "", "has no Vodex7-krt352m.NN1"},
+      {"Vodex7-krt352m.NN2", "", "has no Vodex7-krt352m.NN2"},
+      {"towns.ndx", "", "has no towns.ndx"},
+      {"towns.nd", "", "has no towns.nd"},
+      {"towns.nd", "fifo", "towns.nd is not a regular file"},
+      {"Vodex7-krt352m.NN1", "directory", "Vodex7-krt352m.NN1 is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "program");
+    for (const char* name : {"Vodex7-krt352m.NN1", "Vodex7-krt352m.NN2", "towns.ndx", "towns.nd"}) {
+      fs::copy_file(fs::path(NATALFIT_BUNDLED_DATA) / name, dir / name);
+    }
+    fs::remove(dir / c.file);
+    if (std::string(c.replacement) == "fifo") {
+      ASSERT_EQ(::mkfifo((dir / c.file).c_str(), 0600), 0);
+    }
+    if (std::string(c.replacement) == "directory") fs::create_directory(dir / c.file);
+    HostProcess host({"--port", "0", "--extension", NATALFIT_EXTENSION},
+                     {"NATALFIT_DATA_DIR=" + dir.string(), "NATALFIT_PROGRAM_DIR=" + (dir / "program").string()});
+    EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 1) << c.file;
+    const std::string log = host.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_TRUE(Contains(log, c.message)) << log;
+    EXPECT_TRUE(Contains(log, dir.string())) << log;
+  }
+  // With every file in place it serves.
+  fs::remove_all(dir / "towns.nd");
+  fs::copy_file(fs::path(NATALFIT_BUNDLED_DATA) / "towns.nd", dir / "towns.nd");
+  fs::remove_all(dir / "Vodex7-krt352m.NN1");
+  fs::copy_file(fs::path(NATALFIT_BUNDLED_DATA) / "Vodex7-krt352m.NN1", dir / "Vodex7-krt352m.NN1");
+  HostProcess host({"--port", "0", "--extension", NATALFIT_EXTENSION},
+                   {"NATALFIT_DATA_DIR=" + dir.string(), "NATALFIT_PROGRAM_DIR=" + (dir / "program").string()});
+  const std::uint16_t port = PortOf(host.FirstLine());
+  ASSERT_NE(port, 0);
+  EXPECT_EQ(Request(port, "GET", "/").status, 200);
+  host.Signal(SIGTERM);
+  // Its exit status on a stop is the other tests' business (a leak checker may change it here).
+  EXPECT_NE(host.Wait(std::chrono::seconds(60)), -1);
+  fs::remove_all(dir);
 }
 
 TEST(HostProgram, ExplainsBadArguments) {

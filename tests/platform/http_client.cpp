@@ -2,39 +2,69 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
 
 namespace natalfit::platform::host::testing {
 
-HttpReply Exchange(std::uint16_t port, const std::string& request) {
-  HttpReply reply;
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return reply;
-  timeval timeout{60, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return reply;
+Connection::Connection(std::uint16_t port, const char* source) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return;
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    Close();
   }
+}
+
+Connection::~Connection() { Close(); }
+
+void Connection::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool Connection::Send(const std::string& data) {
   std::size_t sent = 0;
-  while (sent < request.size()) {
-    const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
+  while (fd_ >= 0 && sent < data.size()) {
+    const ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
-  std::string raw;
-  char buffer[8192];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) raw.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
+  return fd_ >= 0;
+}
 
+std::string Connection::Read(std::chrono::milliseconds wait, bool* closed) {
+  std::string raw;
+  if (closed != nullptr) *closed = false;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (fd_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[8192];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      if (closed != nullptr) *closed = true;
+      break;
+    }
+    raw.append(buffer, static_cast<std::size_t>(n));
+  }
+  return raw;
+}
+
+HttpReply ParseReply(const std::string& raw) {
+  HttpReply reply;
   const std::size_t head_end = raw.find("\r\n\r\n");
   if (raw.rfind("HTTP/1.", 0) != 0 || head_end == std::string::npos) return reply;
   reply.status = std::stoi(raw.substr(9, 3));
@@ -53,6 +83,13 @@ HttpReply Exchange(std::uint16_t port, const std::string& request) {
   }
   reply.body = raw.substr(head_end + 4);
   return reply;
+}
+
+HttpReply Exchange(std::uint16_t port, const std::string& request) {
+  Connection c(port);
+  if (!c.Ok()) return {};
+  c.Send(request);
+  return ParseReply(c.Read(std::chrono::seconds(60)));
 }
 
 HttpReply Request(std::uint16_t port, const std::string& method, const std::string& target, const std::string& body,

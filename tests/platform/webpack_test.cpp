@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,11 +32,13 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // An application of test forms on a fake clock; the reaper runs only when a test asks for it.
 class WebPackTest : public ::testing::Test {
  protected:
-  explicit WebPackTest(bool start_reaper = false, std::chrono::milliseconds interval = 1min) {
+  explicit WebPackTest(bool start_reaper = false, std::chrono::milliseconds interval = 1min,
+                       const std::function<void(TApplicationOptions&)>& adjust = {}) {
     TApplicationOptions options;
     options.Clock = clock.Clock();
     options.StartReaper = start_reaper;
     options.ReaperInterval = interval;
+    if (adjust) adjust(options);
     app = std::make_unique<TIWApplication>([this] { return std::make_unique<TestForm>(log); },
                                            TestController(), std::move(options));
   }
@@ -59,6 +63,9 @@ TEST_F(WebPackTest, FirstRequestOpensASessionWithItsFormPage) {
   EXPECT_TRUE(Contains(x.headers, "Content-Type: text/html; charset=utf-8\r\n"));
   EXPECT_TRUE(Contains(x.headers, "Cache-Control: no-store\r\n"));
   EXPECT_TRUE(Contains(x.headers, "Referrer-Policy: no-referrer\r\n"));
+  EXPECT_TRUE(Contains(x.headers, "X-Frame-Options: DENY\r\n"));
+  EXPECT_TRUE(Contains(x.headers, "Content-Security-Policy: frame-ancestors 'none'\r\n"));
+  EXPECT_TRUE(Contains(x.headers, "X-Content-Type-Options: nosniff\r\n"));
   EXPECT_EQ(log.created, 1);
   EXPECT_EQ(app->SessionCount(), 1u);
   EXPECT_TRUE(std::regex_match(ActionOf(x.response), std::regex("/EXEC/1/[0-9a-f]{32}")));
@@ -119,6 +126,8 @@ TEST_F(WebPackTest, UnknownOrMalformedSessionGetsTheNotFoundPage) {
     const FakeExchange x = Get(*app, path);
     EXPECT_EQ(x.StatusCode(), 404) << path;
     EXPECT_TRUE(Contains(x.response, "<p>Session not found. Session may have expired.</p>")) << path;
+    // The way on: the start address, which opens a fresh form.
+    EXPECT_TRUE(Contains(x.response, "<a href=\"/\">Open a new form</a>")) << path;
   }
   EXPECT_EQ(app->SessionCount(), 1u);
   // Paths outside the application open no session.
@@ -272,6 +281,12 @@ TEST_F(WebPackTest, ScriptNamePrefixesTheApplicationsPaths) {
   y.path = "/other";
   y.Serve(*app);
   EXPECT_EQ(y.StatusCode(), 404);
+  FakeExchange expired;
+  expired.script_name = "/app";
+  expired.path = "/app/EXEC/1/" + NewSessionId();
+  expired.Serve(*app);
+  EXPECT_EQ(expired.StatusCode(), 404);
+  EXPECT_TRUE(Contains(expired.response, "<a href=\"/app/\">Open a new form</a>"));
 }
 
 TEST_F(WebPackTest, FormCreationFailureShowsAGenericPageLogsTheCauseAndKeepsNoSession) {
@@ -373,6 +388,99 @@ TEST_F(WebPackTest, StopDestroysTheRemainingSessions) {
   EXPECT_EQ(app->SessionCount(), 0u);
   app->Stop();
   EXPECT_EQ(log.destroyed, 2);
+}
+
+// A cap of three live sessions.
+class CappedSessionsTest : public WebPackTest {
+ protected:
+  CappedSessionsTest() : WebPackTest(false, 1min, [](TApplicationOptions& o) { o.MaxSessions = 3; }) {}
+};
+
+TEST_F(CappedSessionsTest, PastTheCapANewVisitorIsAskedToComeBackAndLiveSessionsGoOn) {
+  std::vector<std::string> actions;
+  for (int i = 0; i < 3; ++i) actions.push_back(Open());
+  for (int i = 0; i < 2; ++i) {
+    const FakeExchange refused = Get(*app, "/");
+    EXPECT_EQ(refused.status, "503 Service Unavailable");
+    EXPECT_TRUE(Contains(refused.headers, "Retry-After: 60\r\n")) << refused.headers;
+    EXPECT_TRUE(Contains(refused.headers, "Content-Type: text/html; charset=utf-8\r\n"));
+    EXPECT_TRUE(Contains(refused.response, kServiceBusyText));
+    EXPECT_EQ(ActionOf(refused.response), "");
+  }
+  EXPECT_EQ(log.created, 3);
+  EXPECT_EQ(app->SessionCount(), 3u);
+  for (const std::string& action : actions) {
+    const FakeExchange x = Post(*app, action, "NameEdit=1991&_event=Go");
+    EXPECT_EQ(x.StatusCode(), 200) << action;
+    EXPECT_TRUE(Contains(x.response, "name=1991")) << action;
+  }
+  // A session that ends makes room for one.
+  clock.Advance(10min);
+  Post(*app, actions[0], "_event=Go");
+  EXPECT_EQ(app->ReapIdleSessions(), 2u);
+  EXPECT_EQ(Get(*app, "/").StatusCode(), 200);
+  EXPECT_EQ(Get(*app, "/").StatusCode(), 200);
+  EXPECT_EQ(Get(*app, "/").StatusCode(), 503);
+}
+
+TEST_F(CappedSessionsTest, ConcurrentStartsNeverPassTheCap) {
+  std::atomic<int> opened{0};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> visitors;
+  for (int t = 0; t < 8; ++t) {
+    visitors.emplace_back([&] {
+      for (int i = 0; i < 4; ++i) {
+        const int status = Get(*app, "/").StatusCode();
+        (status == 200 ? opened : refused) += 1;
+      }
+    });
+  }
+  for (auto& v : visitors) v.join();
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(refused, 29);
+  EXPECT_EQ(app->SessionCount(), 3u);
+}
+
+// A session time-out in seconds replaces the controller's minutes.
+class ShortTimeoutTest : public WebPackTest {
+ protected:
+  ShortTimeoutTest() : WebPackTest(false, 1min, [](TApplicationOptions& o) { o.SessionTimeout = 5s; }) {}
+};
+
+TEST_F(ShortTimeoutTest, SessionsEndAfterTheGivenSeconds) {
+  Open();
+  clock.Advance(4s);
+  EXPECT_EQ(app->ReapIdleSessions(), 0u);
+  clock.Advance(1s);
+  EXPECT_EQ(app->ReapIdleSessions(), 1u);
+}
+
+// A request that does not end does not hold up the stop for ever.
+class StopWaitTest : public WebPackTest {
+ protected:
+  StopWaitTest() : WebPackTest(false, 1min, [](TApplicationOptions& o) { o.StopWait = 100ms; }) {}
+};
+
+TEST_F(StopWaitTest, StopLeavesASessionWhoseRequestIsStillRunning) {
+  const std::string busy = Open();
+  Open();
+  {
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.hold_clicks = true;
+  }
+  std::thread stuck([&] { Post(*app, busy, "_event=Go"); });
+  {
+    std::unique_lock<std::mutex> lock(log.mutex);
+    log.changed.wait(lock, [&] { return log.inside_click; });
+  }
+  app->Stop();
+  EXPECT_EQ(log.destroyed, 1);
+  {
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.release = true;
+  }
+  log.changed.notify_all();
+  stuck.join();
 }
 
 // The reaper's own thread, with a short interval: it destroys an expired session by itself and

@@ -1,5 +1,8 @@
 // The extension library's three exports.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "foundation/file_image.h"
 #include "platform/extension/extension_interface.h"
@@ -14,14 +17,15 @@ namespace ext = natalfit::platform::extension;
 // it is destroyed before them when the host unloads the library.
 class ServiceLifetime {
  public:
-  ServiceLifetime() : started_(natalfit::web::StartService()) {}
+  ServiceLifetime() : failure_(natalfit::web::StartService()) {}
   ~ServiceLifetime() { natalfit::web::StopService(); }
   ServiceLifetime(const ServiceLifetime&) = delete;
   ServiceLifetime& operator=(const ServiceLifetime&) = delete;
-  bool Started() const { return started_; }
+  bool Started() const { return failure_.empty(); }
+  const std::string& Failure() const { return failure_; }
 
  private:
-  bool started_;
+  std::string failure_;
 };
 
 ServiceLifetime& Service() {
@@ -32,7 +36,15 @@ ServiceLifetime& Service() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) bool GetExtensionVersion(ext::VersionInfo* info) {
-  return Service().Started() && natalfit::platform::webpack::FillExtensionVersion(info);
+  if (Service().Started()) return natalfit::platform::webpack::FillExtensionVersion(info);
+  // The host shows why: the operator's first error is this one.
+  if (info != nullptr) {
+    const std::string& why = Service().Failure();
+    const std::size_t n = std::min<std::size_t>(why.size(), ext::kMaxDescription);
+    std::memcpy(info->description, why.data(), n);
+    info->description[n] = '\0';
+  }
+  return false;
 }
 
 extern "C" __attribute__((visibility("default"))) std::uint32_t HttpExtensionProc(ext::ExtensionControlBlock* block) {

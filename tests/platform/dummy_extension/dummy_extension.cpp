@@ -1,10 +1,12 @@
 // A tiny extension for the host's tests: it echoes what the request block carries, answers with
 // a status taken from the path, and records its load, termination and unload in the file named by
 // NATALFIT_DUMMY_TRACE.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/extension/extension_interface.h"
 
@@ -64,6 +66,11 @@ extern "C" __attribute__((visibility("default"))) std::uint32_t HttpExtensionPro
   const std::string path = b->path_info;
   if (path != "/nolog") std::strcpy(b->log_data, "/logged");
   if (path == "/error") return ext::kStatusError;
+  if (path == "/hang") {
+    // A request that never ends, as one blocked in a system call would.
+    Trace("hang");
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
   if (path == "/noheader") {
     b->http_status = 202;
     std::uint32_t n = 4;
