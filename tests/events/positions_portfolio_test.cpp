@@ -162,8 +162,14 @@ class PortfolioFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = TempFile("portfolio");
+    // An earlier run under the same process id may have left its directory behind.
+    std::filesystem::remove_all(dir_);
     std::filesystem::create_directory(dir_);
     file_ = dir_ / kPortfolioFileName;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
   }
   std::vector<std::filesystem::path> Entries() const {
     std::vector<std::filesystem::path> r;
