@@ -672,30 +672,17 @@ NewMoon LunationWork::Prenatal() {
 }
 
 EclipsesAround LunationWork::Eclipses(double latitude, double longitude) {
-  const int bound = EclipseSearchBound(settings_.EclipseSearchMode);
+  struct AtPlace {
+    LunationWork& work;
+    double latitude, longitude;
+    double Mean(std::int64_t k) { return work.Mean(k); }
+    bool Visible(std::int64_t k, double mean) { return work.Visible(k, mean, latitude, longitude); }
+    double Exact(std::int64_t k, double mean) { return work.Exact(k, mean); }
+  } source{*this, latitude, longitude};
+  const EclipseMoments moments = EclipseMomentsAround(T_, EclipseSearchBound(settings_.EclipseSearchMode), source);
   EclipsesAround out;
-  for (int k = 0; k >= -bound; --k) {
-    const double mean = Mean(k);
-    if (!std::isfinite(mean)) break;
-    if (!Visible(k, mean, latitude, longitude)) continue;
-    if (Near() && mean - kNear >= T_) continue;  // surely after T
-    const double exact = Exact(k, mean);
-    if (exact <= T_) {
-      out.PreT = exact;
-      break;
-    }
-  }
-  for (int k = -1; k <= bound; ++k) {
-    const double mean = Mean(k);
-    if (!std::isfinite(mean)) break;
-    if (!Visible(k, mean, latitude, longitude)) continue;
-    if (Near() && mean + kNear <= T_) continue;  // surely before T
-    const double exact = Exact(k, mean);
-    if (exact >= T_) {
-      out.PostT = exact;
-      break;
-    }
-  }
+  out.PreT = moments.PreT;
+  out.PostT = moments.PostT;
   if (out.PreT != kUndefined) out.PreLon = MoonLonAt(out.PreT);
   if (out.PostT != kUndefined) out.PostLon = MoonLonAt(out.PostT);
   return out;

@@ -6,6 +6,7 @@
 // bound in the call, so any number of computations may run at once.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "ephemeris/astronomical_kernel.h"
@@ -63,6 +64,40 @@ struct EclipsesAround {
 // The visible solar eclipses before and after T, lunation by lunation within EclipseSearchBound;
 // a side with none keeps its moment and longitude undefined.
 EclipsesAround EclipsesAroundBirth(double T, double latitude, double longitude, const foundation::Settings& settings);
+
+// The moments of EclipsesAroundBirth from any source of lunations: lunations.Mean(k) is the mean new moon
+// of offset k, lunations.Visible(k, mean) whether it is a visible eclipse and lunations.Exact(k, mean) its
+// refined moment. Every visible lunation the walk reaches is refined before it is compared with T, so the
+// moments depend on these values alone, however far a refined moment lies from its mean one.
+struct EclipseMoments {
+  double PreT = foundation::kUndefined;
+  double PostT = foundation::kUndefined;
+};
+template <class LunationSource>
+EclipseMoments EclipseMomentsAround(double T, int bound, LunationSource& lunations) {
+  EclipseMoments out;
+  for (int k = 0; k >= -bound; --k) {
+    const double mean = lunations.Mean(k);
+    if (!std::isfinite(mean)) break;
+    if (!lunations.Visible(k, mean)) continue;
+    const double exact = lunations.Exact(k, mean);
+    if (exact <= T) {
+      out.PreT = exact;
+      break;
+    }
+  }
+  for (int k = -1; k <= bound; ++k) {
+    const double mean = lunations.Mean(k);
+    if (!std::isfinite(mean)) break;
+    if (!lunations.Visible(k, mean)) continue;
+    const double exact = lunations.Exact(k, mean);
+    if (exact >= T) {
+      out.PostT = exact;
+      break;
+    }
+  }
+  return out;
+}
 
 // The prenatal new moon (when new_moon) and the eclipses (when eclipses) around T, each as
 // PrenatalNewMoon and EclipsesAroundBirth give them, computed together so that the lunations both

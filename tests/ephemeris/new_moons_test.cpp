@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "ephemeris/astronomical_kernel.h"
 #include "ephemeris/body_positions.h"
@@ -206,6 +207,62 @@ TEST(SolarEclipses, AroundABirth) {
   const EclipsesAround at = EclipsesAroundBirth(e.PostT, 0.0, 0.0, s);
   EXPECT_EQ(at.PreT, e.PostT);
   EXPECT_EQ(at.PostT, e.PostT);
+}
+
+// Lunations with planted moments: a refined new moon may lie more than a day from its mean one, on the
+// other side of the birth, as no real lunation near the present does. The walk must still find the
+// first visible lunation whose refined moment lies on its side (or at the birth itself).
+struct PlantedLunation {
+  int K;
+  double MeanDays, ExactDays;  // after the birth
+};
+struct PlantedLunations {
+  double T;
+  std::vector<PlantedLunation> visible;
+  const PlantedLunation* Find(int k) const {
+    for (const PlantedLunation& l : visible) {
+      if (l.K == k) return &l;
+    }
+    return nullptr;
+  }
+  double Mean(int k) const {
+    const PlantedLunation* l = Find(k);
+    return T + (l ? l->MeanDays : 29.5 * k + 10.0) * DAY;
+  }
+  bool Visible(int k, double) const { return Find(k) != nullptr; }
+  double Exact(int k, double mean) const {
+    const PlantedLunation* l = Find(k);
+    return l ? T + l->ExactDays * DAY : mean;
+  }
+};
+
+TEST(SolarEclipses, WalkRefinesEveryVisibleLunationItReaches) {
+  const double T = 0.99;
+  const double none = 1e10 / DAY;  // days that stand for an undefined moment
+  struct Case {
+    const char* what;
+    std::vector<PlantedLunation> visible;
+    int bound;
+    double pre_days, post_days;
+  };
+  const Case cases[] = {
+      {"mean 1.5 days after the birth, refined 0.5 days before it",
+       {{0, 1.5, -0.5}, {-1, -28.0, -28.0}, {1, 31.0, 31.0}}, 200, -0.5, 31.0},
+      {"mean 1.5 days before the birth, refined 0.5 days after it",
+       {{-2, -30.0, -30.0}, {-1, -1.5, 0.5}, {0, 28.0, 28.0}}, 200, -30.0, 0.5},
+      {"mean 3 days after, refined at the birth itself: both sides", {{0, 3.0, 0.0}}, 200, 0.0, 0.0},
+      {"mean 3 days before, refined at the birth itself: both sides", {{-1, -3.0, 0.0}}, 200, 0.0, 0.0},
+      {"the mean on the right side, refined past the birth: the next one",
+       {{-1, -0.5, 0.5}, {-3, -60.0, -60.0}, {2, 58.0, 58.0}}, 200, -60.0, 0.5},
+      {"a visible lunation beyond the bound is not reached", {{-3, -60.0, -60.0}, {4, 118.0, 118.0}}, 2, none, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantedLunations source{T, c.visible};
+    const EclipseMoments m = EclipseMomentsAround(T, c.bound, source);
+    EXPECT_EQ(m.PreT, c.pre_days == none ? kUndefined : T + c.pre_days * DAY);
+    EXPECT_EQ(m.PostT, c.post_days == none ? kUndefined : T + c.post_days * DAY);
+  }
 }
 
 TEST(NewMoons, AscendantAtTheEquatorAndTheLuminaryDistances) {
