@@ -661,6 +661,7 @@ NewMoon LunationWork::Prenatal() {
     for (std::size_t i = 0; i + 1 < 4; ++i) {
       if (at_or_before(i) && after(i + 1)) return exact(i);
     }
+    // No new moon rather than the moment itself, whose Moon is no new moon (see the header).
     return kUndefined;
   };
   double found = Near() ? decide(true) : kUndefined;
