@@ -86,6 +86,7 @@ class T_Towns {
   // converted). Dates are any integers, taken as the calendar arithmetic gives them.
   static double EvalZoneRule(std::string_view rule, TZoneKind& kind, double longitude, double t);
   // "55N4500", "40N43", "74W00" or a plain decimal number; packed D.MMSS, south and west negative.
+  // Degrees, minutes and seconds are whole numbers as StrToLongTrimmed reads them: "40N+5" is 40.05.
   static bool ParseCoordinate(std::string_view word, double& value);
   // "5W00": packed H.MM, west negative.
   static bool ParseZoneOffset(std::string_view word, double& value);

@@ -45,18 +45,14 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
+// Every number of a town line or a zone rule is a whole number as StrToLongTrimmed reads it: blanks
+// before it and after it, a '+' or '-', decimal digits or hexadecimal ones after '$', 'x' or "0x",
+// and nothing else up to the end of the text. So the minutes "+5" and "$A" of a coordinate word
+// are 5 and 10.
 std::optional<std::int32_t> ReadInteger(std::string_view s) {
   std::int32_t v = 0;
   if (!foundation::StrToLongTrimmed(s, v)) return std::nullopt;
   return v;
-}
-
-// Minutes and seconds of a coordinate are plain digits.
-std::optional<std::int32_t> ReadDigits(std::string_view s) {
-  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  return ReadInteger(s);
 }
 
 // "5W00" -> hours and minutes around the first E or W; nullopt when either does not read.
@@ -176,12 +172,12 @@ bool T_Towns::ParseCoordinate(std::string_view word, double& value) {
   if (!degrees) return false;
   double v = 0.0;
   if (rest.size() == 2) {
-    const auto minutes = ReadDigits(rest);
+    const auto minutes = ReadInteger(rest);
     if (!minutes) return false;
     v = *degrees + *minutes / 100.0;
   } else if (rest.size() == 4) {
-    const auto minutes = ReadDigits(rest.substr(0, 2));
-    const auto seconds = ReadDigits(rest.substr(2, 2));
+    const auto minutes = ReadInteger(rest.substr(0, 2));
+    const auto seconds = ReadInteger(rest.substr(2, 2));
     if (!minutes || !seconds) return false;
     v = *degrees + *minutes / 100.0 + *seconds / 10000.0;
   } else {

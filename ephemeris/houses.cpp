@@ -228,7 +228,9 @@ void HousesFromMC(double mc, double sun_lon, double T, double /*geo_lon*/, doubl
         break;
       }
       case foundation::hsEastPointDay:
-        // As in a chart: each cusp the East Point two sidereal hours after the one before.
+        // Departs from the plain from-MC steps, which give the one East Point of this ARMC for all
+        // twelve cusps: twelve equal cusps are no house division. As in a chart, each cusp is the
+        // East Point two sidereal hours (30 degrees of ARMC) after the one before.
         for (int i = 1; i <= 12; ++i) c[i - 1] = EastPoint(armc + 30.0 * (i - 1), eps);
         break;
       default:

@@ -49,8 +49,9 @@ double RefineNewMoon(double t, double h, const Settings& settings) {
   return foundation::Interpolate(t - h, t + h, d1, d2, 0.0);
 }
 
-// The separation in degrees, [0, 90], of two places given in ecliptic coordinates, in the form of
-// the original (a cosine product rather than the spherical law of cosines).
+// The separation in degrees, [0, 90], of two places given in ecliptic coordinates, from the product
+// of the cosines of the longitude and latitude differences. That is the spherical law of cosines
+// when one of the two lies on the ecliptic, as the Sun does to within a second of arc.
 double Separation(double lon1, double lat1, double lon2, double lat2) {
   const double c = CosDeg(std::fabs(lon2 - lon1)) * CosDeg(std::fabs(lat2 - lat1));
   return ArcTan2Pos(std::sqrt(std::max(0.0, 1.0 - c * c)), std::fabs(c)) * kRadToDeg;
@@ -660,6 +661,7 @@ NewMoon LunationWork::Prenatal() {
     for (std::size_t i = 0; i + 1 < 4; ++i) {
       if (at_or_before(i) && after(i + 1)) return exact(i);
     }
+    // No new moon rather than the moment itself, whose Moon is no new moon (see the header).
     return kUndefined;
   };
   double found = Near() ? decide(true) : kUndefined;

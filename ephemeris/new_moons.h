@@ -38,8 +38,9 @@ struct NewMoon {
 };
 
 // The last new moon at or before T (or within NewMoonTolerance of it) among the four lunations
-// around T. Both fields are kUndefined when none of them brackets T, which happens only far
-// outside historical dates, where the lunation count drifts from the formula's mean lunation.
+// around T. Both fields are kUndefined when none of them brackets T, which happens only before
+// about 2450 BC (T below -43.4), where the lunation count drifts from the formula's mean lunation.
+// That departs from falling back on T itself: the Moon's longitude at T would be no new moon.
 NewMoon PrenatalNewMoon(double T, const foundation::Settings& settings);
 
 // The Ascendant in [0, 360) at T for a place in decimal degrees.

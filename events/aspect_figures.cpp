@@ -34,7 +34,8 @@ class FigureSearch {
                const foundation::Settings& settings)
       : positions_(positions), objects_(objects), orb_(orb), settings_(settings) {}
 
-  PointSet Near(double x) const {
+  // The usable objects within the orb of the point x.
+  PointSet ObjectsNearPoint(double x) const {
     PointSet s;
     for (int i = 0; i < foundation::kChartObjectCount; ++i) {
       if (Usable(i) && AngleDist(positions_[Slot(i)] - x) <= orb_) s.Include(i);
@@ -42,7 +43,9 @@ class FigureSearch {
     return s;
   }
 
-  void Link(const PointSet& s1, const PointSet& s2, double angle) {
+  // Adds the weight of every pair (i of s1, j of s2, i != j) whose distance is within the orb of
+  // angle; a term whose weight cannot be computed adds 1.
+  void PairAspectStrength(const PointSet& s1, const PointSet& s2, double angle) {
     for (int i = 0; i < foundation::kChartObjectCount; ++i) {
       if (!s1.Contains(i) || !Usable(i)) continue;
       for (int j = 0; j < foundation::kChartObjectCount; ++j) {
@@ -97,15 +100,15 @@ bool FindFigure(const AspectFigure& figure, std::span<const double, foundation::
   const auto point = [&](int k, double dir) { return ModReal(360, p + dir * a[static_cast<std::size_t>(k - 1)]); };
 
   if (figure.OneWay == 1) {
-    PointSet prev = s.Near(point(1, 1));
-    PointSet next = s.Near(point(2, 1));
-    s.Link(prev, next, a[1] - a[0]);
+    PointSet prev = s.ObjectsNearPoint(point(1, 1));
+    PointSet next = s.ObjectsNearPoint(point(2, 1));
+    s.PairAspectStrength(prev, next, a[1] - a[0]);
     bool found = s.strength != 0;
     for (int k = 3; k <= count && found; ++k) {
       s.strength = 0;
       prev = next;
-      next = s.Near(point(k, 1));
-      s.Link(prev, next, a[static_cast<std::size_t>(k - 1)] - a[static_cast<std::size_t>(k - 2)]);
+      next = s.ObjectsNearPoint(point(k, 1));
+      s.PairAspectStrength(prev, next, a[static_cast<std::size_t>(k - 1)] - a[static_cast<std::size_t>(k - 2)]);
       found = s.strength != 0;
     }
     strength = s.strength;
@@ -114,13 +117,13 @@ bool FindFigure(const AspectFigure& figure, std::span<const double, foundation::
   if (figure.OneWay != 0) return false;
 
   for (const double dir : {1.0, -1.0}) {
-    const PointSet n1 = s.Near(point(1, dir));
-    const PointSet n2 = s.Near(point(2, dir));
-    s.Link(n1, n2, a[1] - a[0]);
+    const PointSet n1 = s.ObjectsNearPoint(point(1, dir));
+    const PointSet n2 = s.ObjectsNearPoint(point(2, dir));
+    s.PairAspectStrength(n1, n2, a[1] - a[0]);
     if (s.strength != 0 && count == 3) {
       s.strength = 0;
-      const PointSet n3 = s.Near(point(3, dir));
-      s.Link(n2, n3, a[2] - a[1]);
+      const PointSet n3 = s.ObjectsNearPoint(point(3, dir));
+      s.PairAspectStrength(n2, n3, a[2] - a[1]);
       if (s.strength != 0) {
         strength = s.strength;
         return true;

@@ -58,8 +58,8 @@ class TEvaluator {
 };
 
 // Runs a strength step under the guard of the types that catch floating-point faults there:
-// a fault leaves the strength 0 and the decision goes on. A real that no integer holds is the
-// same invalid operation on the original platform, so a failed checked conversion counts too.
+// a fault leaves the strength 0 and the decision goes on. A real that no integer holds is an
+// invalid operation like any other, so a failed checked conversion counts too.
 template <typename Step>
 void GuardedStrength(TEvaluator& ev, Step&& step) {
   try {

@@ -13,8 +13,8 @@
 namespace natalfit::foundation {
 namespace {
 
-// NaN compares false everywhere below, so a non-finite input gives false as the original's
-// floating-point exception did; only ModReal needs finite arguments.
+// NaN compares false everywhere below, so a non-finite input gives false: a test that cannot be
+// computed does not hold. Only ModReal needs finite arguments.
 bool WithinAngle(double angle, double orb, double a, double b) {
   if (!std::isfinite(a) || !std::isfinite(b)) return false;
   const double g = ModReal(360, a - b);

@@ -17,7 +17,7 @@ constexpr std::array<AspectDef, kAspectRows + 1> MakeAspectTable() {
       {"135\xB0", 135, 3, 0.5},        {" 72\xB0", 72, 7, 1.0},
       {" 36\xB0", 36, 7, 0.5},         {"144\xB0", 144, 7, 0.5},
       {"108\xB0", 108, 7, 0.3},
-      // 360/7 as the table has always written it, to six decimals.
+      // 360/7, rounded to six decimals.
       {" 51\xB0", 51.428571, 1, 0.1},
       {" 40\xB0", 40, 1, 0.2},         {" 80\xB0", 80, 1, 0.2},
       {" 20\xB0", 20, 1, 0.1},         {"100\xB0", 100, 1, 0.2},

@@ -24,9 +24,8 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A floating-point fault that the original platform raised as a hardware exception
-// (a zero divisor, an argument outside a function's domain, a non-finite value where
-// a finite one is needed). Raised explicitly; nothing traps.
+// A floating-point fault: a zero divisor, an argument outside a function's domain, a non-finite
+// value where a finite one is needed. Raised explicitly where the code checks; nothing traps.
 class FloatError : public Error {
  public:
   using Error::Error;
@@ -53,7 +52,7 @@ class FormatError : public Error {
 // Nearest integer, halves to even (the default rounding mode), as a double.
 inline double RoundHalfEven(double x) { return std::nearbyint(x); }
 
-// Integer part toward zero, as a double ("Int" and "Trunc" of the original). The floor-like
+// Integer part toward zero, as a double (Int and Trunc always cut toward zero). The floor-like
 // pair used by the angle reductions is IntPart/FracPart in foundation/angles.h.
 inline double Int(double x) { return std::trunc(x); }
 

@@ -53,7 +53,7 @@ struct PointSet {
     return true;
   }
 
-  // Union, intersection and difference, as the set operators +, * and - of the original.
+  // Union (+), intersection (*) and difference (-).
   friend constexpr PointSet operator+(const PointSet& a, const PointSet& b) {
     PointSet r;
     for (std::size_t i = 0; i < kBytes; ++i) r.bytes[i] = static_cast<std::uint8_t>(a.bytes[i] | b.bytes[i]);

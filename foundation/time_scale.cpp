@@ -31,7 +31,10 @@ double DateToT(std::int32_t year, std::int32_t month, std::int32_t day, double h
   // precision relative to the epoch rather than to JD 0.
   double days = a + std::trunc((mm + 1) * 30.6001) + day + (1720994.5 - kEpochJd);
 
-  // Gregorian from key + hours/24 >= 15821015, compared exactly.
+  // Gregorian from key + hours/24 >= 15821015, compared exactly. Departs from a strict "later than
+  // 1582-10-15 0:00": that would convert the one instant 1582-10-15 0:00 with the Julian rule, ten
+  // days after the moments on either side of it. From that instant on the Gregorian rule applies,
+  // so the time line has no jump.
   const std::int64_t key = y * 10000 + std::int64_t{month} * 100 + day;
   const std::int64_t days_to_switch = kGregorianStartKey - key;
   if (hours >= 24.0 * static_cast<double>(days_to_switch)) {

@@ -43,6 +43,30 @@ TEST(ParseCoordinate, Words) {
   }
 }
 
+// The two or four characters after the letter are minutes (and seconds) read as whole numbers, with
+// a sign, '$' or 'x' hexadecimal and blanks around them; anything else in them rejects the word.
+TEST(ParseCoordinate, MinutesAndSecondsAreWholeNumbers) {
+  struct Case {
+    const char* word;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"40N+5", true, 40.05},       {"40N-5", true, 39.95},      {"40N$A", true, 40.10},     {"40n$a", true, 40.10},
+      {"40Nx5", true, 40.05},       {"40N 5", true, 40.05},      {"40N5 ", true, 40.05},     {"40S-5", true, -39.95},
+      {"74W+3", true, -74.03},      {"40E$E", true, 40.14},      {"40N+5-5", true, 40.0495}, {"40N$A$B", true, 40.1011},
+      {"40N 5 5", true, 40.0505},   {"40N5 30", true, 40.0530},  {"40N+5x5", true, 40.0505}, {"40N  ", false, 0},
+      {"40N+-", false, 0},          {"40N$G", false, 0},         {"40N$ ", false, 0},        {"40N0x", false, 0},
+      {"40N5+", false, 0},          {"40N+5y5", false, 0},       {"40N5.", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    double value = 99.0;
+    EXPECT_EQ(T_Towns::ParseCoordinate(c.word, value), c.ok);
+    EXPECT_NEAR(value, c.ok ? c.value : 99.0, kPackedTolerance);
+  }
+}
+
 TEST(ParseZoneOffset, Words) {
   struct Case {
     const char* word;

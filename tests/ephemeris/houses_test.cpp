@@ -181,7 +181,8 @@ TEST(Houses, OneDayTwelveEastPoints) {
       EXPECT_NEAR(AngleDist(c[i] - c[i - 1]), 30.0, 3.0);
     }
   }
-  // The directed form gives the same twelve points from the chart's own Midheaven.
+  // The directed form gives the same twelve points from the chart's own Midheaven, 30 degrees of
+  // ARMC apart, not the one East Point of that Midheaven twelve times.
   Settings s;
   s.HouseSystem = foundation::hsEastPointDay;
   HouseCusps d;

@@ -122,6 +122,30 @@ TEST(NewMoons, FarPastGivesARealNewMoonOrNone) {
   EXPECT_GT(defined, 0);
 }
 
+// 2500 BC: the four lunations around the moment neither reach it within the tolerance nor bracket it.
+// The Moon at the moment itself would be no new moon, so both fields stay undefined.
+TEST(NewMoons, NoBracketingLunationGivesUndefinedNotTheMoonOfTheMoment) {
+  const Settings s;
+  const double t = DateToT(-2500, 7, 18, 12.0);
+  ASSERT_LT(t, -43.4);
+  std::vector<double> n;
+  for (int k = -2; k <= 1; ++k) n.push_back(ExactNewMoon(MeanNewMoon(k, t), s));
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    EXPECT_GE(std::fabs(t - n[i]), NewMoonTolerance) << i;
+    if (i + 1 < n.size()) {
+      EXPECT_FALSE(n[i] <= t && t < n[i + 1]) << i;
+    }
+  }
+  EXPECT_GT(std::fabs(Elongation(t, s)), 1.0);  // degrees: the moment is no new moon
+  const NewMoon nm = PrenatalNewMoon(t, s);
+  EXPECT_EQ(nm.T, kUndefined);
+  EXPECT_EQ(nm.Lon, kUndefined);
+  // The chart's object 17 and the combined lunation search agree.
+  const Lunations both = LunationsAround(t, 0.0, 0.0, true, false, s);
+  EXPECT_EQ(both.Prenatal.T, kUndefined);
+  EXPECT_EQ(both.Prenatal.Lon, kUndefined);
+}
+
 TEST(SolarEclipses, VisibleAnywhereAtHalfTheDisc) {
   Settings s;
   s.EclipseSearchMode = 1;

@@ -10,6 +10,7 @@
 #include "events/aspect_figures.h"
 #include "events/moon_in_sign.h"
 #include "events/positions_record.h"
+#include "foundation/astro_tables.h"
 #include "foundation/chart_record.h"
 #include "foundation/numeric.h"
 
@@ -193,6 +194,27 @@ TEST(MoonInSign, PerfectionInsideTheSign) {
   EXPECT_TRUE(VoidOfCourseTest(PointSet{4}, 10, 23, 135, 135));   // 135 - 120
   EXPECT_TRUE(VoidOfCourseTest(PointSet{4}, 10, 23, 255, 255));   // 255 + 120
   EXPECT_FALSE(VoidOfCourseTest(PointSet{19, 20, 22, 23}, 10, 23, 15, 15));
+}
+
+// The antiscia and parallel rows hold codes (1000 to 4000), not angles. Each body below stands where
+// its code taken as an angle, added or subtracted, lands at 15 degrees, in front of the Moon moving
+// from 10 to 23 in its sign: only the code rows are asked for, so the Moon perfects nothing.
+TEST(MoonInSign, VoidOfCourseSkipsTheRowsThatHoldCodes) {
+  for (const int row : {19, 20, 22, 23}) {
+    const double code = foundation::AspectTable[static_cast<std::size_t>(row)].Angle;
+    ASSERT_GE(code, foundation::kAngleAntiscion) << row;
+    for (const double dir : {1.0, -1.0}) {
+      SCOPED_TRACE(testing::Message() << "row " << row << (dir > 0 ? " +" : " -"));
+      const double body = foundation::ModReal(360, 15 - dir * code);
+      const double point = foundation::ModReal(360, body + dir * code);
+      ASSERT_NEAR(point, 15.0, 1e-9);
+      ASSERT_TRUE(PerfectsInSign(10, 23, point, point));  // what the code as an angle would give
+      EXPECT_FALSE(VoidOfCourseTest(PointSet{row}, 10, 23, body, body));
+      EXPECT_FALSE(VoidOfCourseTest(PointSet{19, 20, 22, 23}, 10, 23, body, body));
+      // A row with an angle still counts beside the code rows: the body itself at 15 is a conjunction.
+      EXPECT_TRUE(VoidOfCourseTest(PointSet{1, row}, 10, 23, 15, 15));
+    }
+  }
 }
 
 class MoonAspectTest : public ::testing::Test {

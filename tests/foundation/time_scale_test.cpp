@@ -31,6 +31,18 @@ TEST(DateToT, KnownMoments) {
   EXPECT_EQ(DateToT(1900, 1, 0, 12.0), 0.0);
 }
 
+// 1582-10-15 0:00 is the first Gregorian instant: JD 2299160.5, the moment right after 1582-10-04
+// 24:00 of the Julian calendar, not the Julian reading of the date ten days later.
+TEST(DateToT, TheFirstGregorianMidnightIsGregorian) {
+  const double first = DateToT(1582, 10, 15, 0.0);
+  EXPECT_NEAR(Jd(first), 2299160.5, 1e-8);
+  EXPECT_EQ(first, DateToT(1582, 10, 4, 24.0));
+  EXPECT_EQ(first, DateToT(1582, 10, 14, 24.0));
+  const double second = 1.0 / 3600 / 24 / 36525;  // in centuries
+  EXPECT_NEAR(DateToT(1582, 10, 15, 1.0 / 3600) - first, second, 1e-15);
+  EXPECT_NEAR(first - DateToT(1582, 10, 4, 24.0 - 1.0 / 3600), second, 1e-15);
+}
+
 TEST(DateToT, YearMinusOneAndZeroAreBothOneBc) {
   EXPECT_EQ(DateToT(-1, 3, 1, 0.0), DateToT(0, 3, 1, 0.0));
   std::int32_t y, m, d;
