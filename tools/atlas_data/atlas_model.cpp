@@ -224,21 +224,19 @@ const std::map<std::string, CountryCorrection> kCountryCorrections = {
 const std::map<std::string, std::string> kShorterForms = {{"VG", "UK Virgin Islands"},
                                                           {"VI", "US Virgin Islands"}};
 
-// The region of a country of the country list: its continent, the two Americas as one; Oceania,
-// which is no region, leaves a country in the region of its zones (Australia, the islands of the
-// Pacific Ocean, Timor-Leste in Asia).
-std::string RegionOfCountry(const std::string& continent, const std::string& zone_region) {
-  static const std::map<std::string, std::string> kRegions = {
-      {"AF", "Africa"}, {"AN", "Antarctica"}, {"AS", "Asia"},   {"EU", "Europe"},
-      {"NA", "America"}, {"SA", "America"},   {"OC", ""}};
-  const auto region = kRegions.find(continent);
-  Require(region != kRegions.end(), "unknown continent '" + continent + "'");
-  return region->second.empty() ? zone_region : region->second;
-}
+// The regions of the country list's continents, the two Americas as one; Oceania, which is no
+// region, leaves a country in the region of its zones (Australia, the islands of the Pacific Ocean,
+// Timor-Leste in Asia).
+const std::map<std::string, std::string> kRegionOfContinent = {
+    {"AF", "Africa"}, {"AN", "Antarctica"}, {"AS", "Asia"}, {"EU", "Europe"},
+    {"NA", "America"}, {"SA", "America"},   {"OC", ""}};
 
-bool ValidContinent(const std::string& continent) {
-  return continent == "AF" || continent == "AN" || continent == "AS" || continent == "EU" || continent == "NA" ||
-         continent == "OC" || continent == "SA";
+bool ValidContinent(const std::string& continent) { return kRegionOfContinent.count(continent) > 0; }
+
+std::string RegionOfCountry(const std::string& continent, const std::string& zone_region) {
+  const auto region = kRegionOfContinent.find(continent);
+  Require(region != kRegionOfContinent.end(), "unknown continent '" + continent + "'");
+  return region->second.empty() ? zone_region : region->second;
 }
 
 // A name as the Country list shows it, cut to its width.
