@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "atlas/atlas_writer.h"
@@ -258,7 +260,120 @@ TEST_F(ZoneinfoFixture, MalformedTownListLinesAreNamed) {
   EXPECT_THROW(tools::ReadTownList(dir_ / "missing.tsv"), foundation::IoError);
 }
 
+TEST_F(ZoneinfoFixture, CountriesAreNamedAndPlacedByTheCountryList) {
+  Write("zone.tab",
+        "IS\t+6409-02151\tAtlantic/Reykjavik\nGB\t+513030-0000731\tEurope/London\nRU\t+554521+0373704\tEurope/Moscow\n"
+        "FJ\t-1808+17825\tPacific/Fiji\nAU\t-3352+15113\tAustralia/Sydney\nTL\t-0833+12535\tAsia/Dili\n"
+        "VG\t+1827-06437\tAmerica/Tortola\nVI\t+1821-06456\tAmerica/St_Thomas\nBR\t-2332-04637\tAmerica/Sao_Paulo\n");
+  Write("iso3166.tab", "IS\tIceland\nGB\tBritain (UK)\nRU\tRussia\nFJ\tFiji\nAU\tAustralia\nTL\tEast Timor\n"
+                       "VG\tVirgin Islands (UK)\nVI\tVirgin Islands (US)\nBR\tBrazil\n");
+  for (const char* dir : {"Atlantic", "Pacific", "Australia", "Asia", "America"}) fs::create_directories(dir_ / dir);
+  for (const char* zone : {"Atlantic/Reykjavik", "Europe/London", "Europe/Moscow", "Pacific/Fiji", "Australia/Sydney",
+                           "Asia/Dili", "America/Tortola", "America/St_Thomas", "America/Sao_Paulo"}) {
+    fs::copy_file(kZoneinfo / "Etc/UTC", dir_ / zone);
+  }
+  const std::vector<tools::ListedCountry> countries = {
+      {"IS", "EU", "Iceland"},           {"GB", "EU", "United Kingdom"},
+      {"RU", "AS", "Russia"},            // placed in Europe by the generator
+      {"FJ", "OC", "Fiji"},              {"AU", "OC", "Australia"},
+      {"TL", "OC", "East Timor"},        // named Timor-Leste by the generator
+      {"VG", "NA", "Virgin Islands (British)"}, {"VI", "NA", "Virgin Islands (U.S.)"},  // alike when cut
+      {"BR", "SA", "Brazil"},            {"ZZ", "AF", "Unused"},
+  };
+  auto layout = [](const std::vector<AtlasRegion>& regions) {
+    std::vector<std::string> lines;
+    for (const AtlasRegion& r : regions) {
+      for (const AtlasCountry& c : r.Countries) lines.push_back(r.Name + ": " + c.Name + "@" + c.Key);
+    }
+    return lines;
+  };
+  EXPECT_EQ(layout(tools::BuildAtlas(dir_, {}, countries).Regions),
+            (std::vector<std::string>{"America: Brazil@BR", "America: UK Virgin Islands@VG",
+                                      "America: US Virgin Islands@VI", "Asia: Timor-Leste@TL",
+                                      "Australia: Australia@AU", "Europe: Iceland@IS", "Europe: Russia@RU",
+                                      "Europe: United Kingdom@GB", "Pacific Ocean: Fiji@FJ"}));
+  // Without a country list: the names of iso3166.tab and the continents of the zones, the alike
+  // names of the Virgin Islands again in their shorter forms.
+  EXPECT_EQ(layout(tools::BuildAtlas(dir_, {}).Regions),
+            (std::vector<std::string>{"America: Brazil@BR", "America: UK Virgin Islands@VG",
+                                      "America: US Virgin Islands@VI", "Asia: East Timor@TL",
+                                      "Atlantic Ocean: Iceland@IS", "Australia: Australia@AU",
+                                      "Europe: Britain (UK)@GB", "Europe: Russia@RU", "Pacific Ocean: Fiji@FJ"}));
+
+  // A country of the atlas missing from the list.
+  std::vector<tools::ListedCountry> without_gb = countries;
+  std::erase_if(without_gb, [](const tools::ListedCountry& c) { return c.Code == "GB"; });
+  try {
+    tools::BuildAtlas(dir_, {}, without_gb);
+    FAIL() << "no error";
+  } catch (const foundation::FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("GB"), std::string::npos) << e.what();
+  }
+  // Names alike in the Country list that have no shorter form, and a shorter form alike with
+  // another name: both named in the error.
+  const std::vector<std::pair<std::string, std::string>> alike = {
+      {"Republic of the North", "Republic of the South"}, {"US Virgin Islands", "Virgin Islands (U.S.)"}};
+  for (const auto& [first, second] : alike) {
+    SCOPED_TRACE(first + " / " + second);
+    std::vector<tools::ListedCountry> renamed = countries;
+    for (tools::ListedCountry& c : renamed) {
+      if (c.Code == "IS") c = {"IS", "NA", first};
+      if (c.Code == "BR") c.Name = second;
+    }
+    try {
+      tools::BuildAtlas(dir_, {}, renamed);
+      FAIL() << "no error";
+    } catch (const foundation::FormatError& e) {
+      EXPECT_NE(std::string(e.what()).find("'" + first + "'"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("America"), std::string::npos) << e.what();
+    }
+  }
+  // Names alike only in letter case are alike on the page too.
+  std::vector<tools::ListedCountry> cased = countries;
+  cased[0] = {"IS", "SA", "BRAZIL"};
+  EXPECT_THROW(tools::BuildAtlas(dir_, {}, cased), foundation::FormatError);
+}
+
+TEST_F(ZoneinfoFixture, MalformedCountryListLinesAreNamed) {
+  const char* lines[] = {
+      "XX\tEU",                      // a field short
+      "XX\tEU\tName\tmore",          // a field too many
+      "xx\tEU\tName",                // country code
+      "XYZ\tEU\tName",               // country code
+      "YY\tEU\tOther",               // listed twice (the good line holds YY)
+      "XX\tEurope\tName",            // continent
+      "XX\tEU\t",                    // no name
+      "XX\tEU\tNa@me",               // the index's field separator
+      "XX\tEU\t[Name]",              // a region line of the index
+      "XX\tEU\tNEW EUROPE",          // a line the index reader skips
+      "XX\tEU\tN\xC3\xA4me",         // not ASCII
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    Write("countries.tsv", std::string("# header\nYY\tOC\tGoodland\n") + line + "\n");
+    try {
+      tools::ReadCountryList(dir_ / "countries.tsv");
+      FAIL() << "no error";
+    } catch (const foundation::FormatError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+    }
+  }
+  Write("countries.tsv", "# header\nYY\tOC\tGoodland\nXX\tSA\tCote d'Ivoire (test)\n");
+  const auto countries = tools::ReadCountryList(dir_ / "countries.tsv");
+  ASSERT_EQ(countries.size(), 2u);
+  EXPECT_EQ(countries[1].Code, "XX");
+  EXPECT_EQ(countries[1].Continent, "SA");
+  EXPECT_EQ(countries[1].Name, "Cote d'Ivoire (test)");
+  EXPECT_THROW(tools::ReadCountryList(dir_ / "missing.tsv"), foundation::IoError);
+}
+
 const fs::path kTownList = fs::path("tools") / "atlas_data" / "towns" / "towns.tsv";
+const fs::path kCountryList = fs::path("tools") / "atlas_data" / "towns" / "countries.tsv";
+
+tools::GeneratedAtlas GenerateFromTheCommittedLists() {
+  return tools::BuildAtlas(kZoneinfo, tools::ReadTownList(SourceDir() / kTownList),
+                           tools::ReadCountryList(SourceDir() / kCountryList));
+}
 
 // The committed atlas as generated on this machine, or nullopt (with the reason) when this machine's
 // tzdata is not the version the committed atlas was generated from.
@@ -269,7 +384,7 @@ const tools::GeneratedAtlas* CommittedGeneration(std::string& why_not) {
     if (version.empty() || readme.find("Generated from tzdata version: " + version + "\n") == std::string::npos) {
       return std::nullopt;
     }
-    return tools::BuildAtlas(kZoneinfo, tools::ReadTownList(SourceDir() / kTownList));
+    return GenerateFromTheCommittedLists();
   }();
   if (!atlas) why_not = "this machine's tzdata (" + tools::TzdataVersion(kZoneinfo) +
                         ") is not the one the committed atlas was generated from";
@@ -280,7 +395,7 @@ TEST(GeneratedAtlas, GenerationIsDeterministicAndMatchesTheCommittedFiles) {
   std::string why_not;
   const tools::GeneratedAtlas* first = CommittedGeneration(why_not);
   if (first == nullptr) GTEST_SKIP() << why_not;
-  const tools::GeneratedAtlas second = tools::BuildAtlas(kZoneinfo, tools::ReadTownList(SourceDir() / kTownList));
+  const tools::GeneratedAtlas second = GenerateFromTheCommittedLists();
   const std::string index = RegionIndexText(first->Regions);
   const std::string town_file = foundation::MultiFileText(TownFileSections(first->Regions));
   EXPECT_EQ(index, RegionIndexText(second.Regions));
@@ -288,6 +403,58 @@ TEST(GeneratedAtlas, GenerationIsDeterministicAndMatchesTheCommittedFiles) {
   EXPECT_EQ(index, ReadAll(SourceDir() / "data" / "towns.ndx"));
   EXPECT_EQ(town_file, ReadAll(SourceDir() / "data" / "towns.nd"));
   EXPECT_GE(first->Towns.size(), 20000u);
+}
+
+// The committed index as the page reads it: where a visitor looks for a country, and what the
+// Country list shows of its name.
+TEST(GeneratedAtlas, CountriesStandUnderTheirContinentsAndNoTwoLookAlike) {
+  T_Towns towns((SourceDir() / "data").string());
+  std::map<std::string, std::pair<std::string, std::string>> place_of;  // key -> region, name
+  for (int r = 0; r < static_cast<int>(towns.RegionNames.size()); ++r) {
+    const std::string region = towns.RegionNames[static_cast<std::size_t>(r)].Name;
+    towns.SelectRegion(r);
+    std::map<std::string, std::string> shown;  // as the list shows it, case aside -> name
+    for (const auto& country : towns.Countries) {
+      const std::string cut = foundation::ShortenWithDots(country.Name, tools::kCountryListWidth);
+      std::string key;
+      for (const char c : cut) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const auto [other, added] = shown.emplace(key, country.Name);
+      EXPECT_TRUE(added) << region << ": '" << country.Name << "' and '" << other->second << "' both show as '"
+                         << cut << "'";
+      EXPECT_TRUE(place_of.emplace(country.Data->Value, std::pair{region, country.Name}).second)
+          << country.Data->Value << " listed twice";
+    }
+  }
+  EXPECT_EQ(place_of.size(), 248u);
+  const std::vector<std::tuple<const char*, const char*, const char*>> expected = {
+      {"IS", "Europe", "Iceland"},
+      {"GB", "Europe", "United Kingdom"},
+      {"BA", "Europe", "Bosnia and Herzegovina"},
+      {"CZ", "Europe", "Czechia"},
+      {"RU", "Europe", "Russia"},
+      {"SJ", "Europe", "Svalbard and Jan Mayen"},
+      {"CY", "Europe", "Cyprus"},
+      {"XK", "Europe", "Kosovo"},
+      {"TR", "Asia", "Turkiye"},
+      {"TL", "Asia", "Timor-Leste"},
+      {"MV", "Asia", "Maldives"},
+      {"MG", "Africa", "Madagascar"},
+      {"CV", "Africa", "Cabo Verde"},
+      {"CI", "Africa", "Cote d'Ivoire"},
+      {"BM", "America", "Bermuda"},
+      {"US", "America", "United States"},
+      {"VG", "America", "British Virgin Islands"},
+      {"VI", "America", "U.S. Virgin Islands"},
+      {"AU", "Australia", "Australia"},
+      {"NZ", "Pacific Ocean", "New Zealand"},
+      {"FJ", "Pacific Ocean", "Fiji"},
+      {"AQ", "Antarctica", "Antarctica"},
+  };
+  for (const auto& [key, region, name] : expected) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(place_of.count(key));
+    EXPECT_EQ(place_of[key], (std::pair<std::string, std::string>{region, name}));
+  }
 }
 
 // The C library's offset (seconds east) and name at local noon of a date in the zone set by TZ.
@@ -360,7 +527,15 @@ class LibcCheck {
     } else {
       EXPECT_NE(kind, zkMeanLocalTime);
       // Offsets are written to the minute; the database has a few old ones with seconds.
-      EXPECT_NEAR(foundation::DegMinToDecimal(zone), expected.offset / 3600.0, 0.5 / 60.0 + 1e-9);
+      const double hours = foundation::DegMinToDecimal(zone);
+      constexpr double kHalfMinute = 0.5 / 60.0 + 1e-9;
+      // Where the clock was set back across noon (Kanton, 1937: twelve hours), that noon came twice,
+      // and the C library reads it in one of the two offsets: the atlas's must then be the other.
+      if (std::fabs(hours - expected.offset / 3600.0) > kHalfMinute && NoonCameIn(year, month, day, hours)) {
+        ++noon_twice_;
+      } else {
+        EXPECT_NEAR(hours, expected.offset / 3600.0, kHalfMinute);
+      }
     }
     ++checked_;
   }
@@ -388,7 +563,17 @@ class LibcCheck {
       Check(towns, line, zone, year, month, date);
     }
   }
+  // Whether noon of a date, read in an offset (hours east), was a moment when the zone set by TZ
+  // kept that offset.
+  static bool NoonCameIn(int year, int month, int day, double hours) {
+    const std::time_t at = static_cast<std::time_t>(Utc(year, month, day, 12, 0) - std::llround(hours * 3600.0));
+    std::tm local{};
+    ::localtime_r(&at, &local);
+    return std::labs(local.tm_gmtoff - std::lround(hours * 3600.0)) <= 30 && local.tm_mday == day &&
+           local.tm_hour == 12 && local.tm_min == 0;
+  }
   int checked() const { return checked_; }
+  int noon_twice() const { return noon_twice_; }
   int mean_time() const { return mean_time_; }
 
  private:
@@ -397,6 +582,7 @@ class LibcCheck {
   std::string current_;
   int checked_ = 0;
   int mean_time_ = 0;
+  int noon_twice_ = 0;
 };
 
 // Walks the committed atlas country by country, giving each town line with its generated record.
@@ -483,6 +669,7 @@ TEST(GeneratedAtlas, AgreesWithTheCLibraryForTownsOfEveryCountry) {
   RecordProperty("pairs_checked", check.checked());
   RecordProperty("pairs_away_from_the_capitals_zone", apart_checked);
   RecordProperty("mean_time_pairs_checked", check.mean_time());
+  RecordProperty("pairs_whose_noon_came_twice", check.noon_twice());
 }
 
 // The zone of a bundled town at noon of a date, found by country key and display name.

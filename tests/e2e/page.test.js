@@ -287,3 +287,24 @@ test('a town that only the world atlas holds fills in its own coordinates and zo
     await page.close();
   }
 });
+
+test('Iceland and the United Kingdom are chosen under Europe, each town filling in its place', async () => {
+  const { page, alerts } = await openPage();
+  try {
+    const place = async () => [await editValue(page, 'IWEdit1'), await selectedLabel(page, 'IWComboBox12'),
+      await editValue(page, 'IWEdit6'), await selectedLabel(page, 'IWComboBox13'), await zoneShown(page)];
+    // Iceland kept -1 hours in the winter of 1960; GeoNames places Reykjavik at 64N0808 21W5343.
+    await typeDate(page, '1960', 'Jan', '15');
+    await chooseTown(page, 'Europe', 'Iceland', 'Reykjavik');
+    assert.equal(await selectedLabel(page, 'IWComboBox3'), 'Iceland');
+    assert.deepEqual(await place(), ['64.0808', 'N', '21.5343', 'W', '1.0000 W']);
+    // London at 51N3031 0W0733, on British summer time in July 1991.
+    await typeDate(page, '1991', 'Jul', '15');
+    await chooseTown(page, 'Europe', 'United Kingdom', 'London');
+    assert.equal(await selectedLabel(page, 'IWComboBox3'), 'United Kingdom');
+    assert.deepEqual(await place(), ['51.3031', 'N', '0.0733', 'W', '1.0000 E']);
+    assert.deepEqual(alerts, []);
+  } finally {
+    await page.close();
+  }
+});

@@ -11,6 +11,7 @@
 
 #include "foundation/number_text.h"
 #include "foundation/numeric.h"
+#include "foundation/text.h"
 
 namespace natalfit::tools {
 namespace {
@@ -57,7 +58,8 @@ std::string CoordinateWord(const std::string& zone_tab, std::size_t degree_digit
   return std::to_string(degrees) + (zone_tab[0] == '-' ? negative : positive) + digits.substr(degree_digits);
 }
 
-std::string RegionOfContinent(const std::string& continent) {
+// The region of a zone's continent ("Europe/Paris" gives "Europe", "Pacific/Fiji" "Pacific Ocean").
+std::string RegionOfZoneContinent(const std::string& continent) {
   if (continent == "Atlantic" || continent == "Indian" || continent == "Pacific") return continent + " Ocean";
   return continent;
 }
@@ -199,6 +201,72 @@ bool ZoneFileExists(const std::filesystem::path& zoneinfo, const std::string& zo
   return std::filesystem::is_regular_file(zoneinfo / zone, ec);
 }
 
+// Where the atlas departs from the country list: a name or a continent of its own (nullptr keeps
+// the list's).
+struct CountryCorrection {
+  const char* Name;
+  const char* Continent;
+};
+const std::map<std::string, CountryCorrection> kCountryCorrections = {
+    // The list gives English translations where the countries' ISO 3166 short names are the names
+    // they use in English.
+    {"AX", {"Aland Islands", nullptr}},  // "Aland"
+    {"CI", {"Cote d'Ivoire", nullptr}},  // "Ivory Coast"
+    {"TL", {"Timor-Leste", nullptr}},    // "East Timor"
+    // The list places Russia in Asia; GeoNames places it in Europe, where its capital and most of its
+    // people are.
+    {"RU", {nullptr, "EU"}},
+};
+
+// Shorter common forms of long names, taken where the Country list's cut would show two names of
+// one region alike ("Virgin Islands (British)" and "Virgin Islands (U.S.)" are both
+// "Virgin Islands (..").
+const std::map<std::string, std::string> kShorterForms = {{"VG", "UK Virgin Islands"},
+                                                          {"VI", "US Virgin Islands"}};
+
+// The regions of the country list's continents, the two Americas as one; Oceania, which is no
+// region, leaves a country in the region of its zones (Australia, the islands of the Pacific Ocean,
+// Timor-Leste in Asia).
+const std::map<std::string, std::string> kRegionOfContinent = {
+    {"AF", "Africa"}, {"AN", "Antarctica"}, {"AS", "Asia"}, {"EU", "Europe"},
+    {"NA", "America"}, {"SA", "America"},   {"OC", ""}};
+
+bool ValidContinent(const std::string& continent) { return kRegionOfContinent.count(continent) > 0; }
+
+std::string RegionOfCountry(const std::string& continent, const std::string& zone_region) {
+  const auto region = kRegionOfContinent.find(continent);
+  Require(region != kRegionOfContinent.end(), "unknown continent '" + continent + "'");
+  return region->second.empty() ? zone_region : region->second;
+}
+
+// A name as the Country list shows it, cut to its width.
+std::string ShownInCountryList(const std::string& name) {
+  return foundation::ShortenWithDots(name, kCountryListWidth);
+}
+
+// Names the countries of one region so that no two are alike in the Country list (the same
+// after the cut, case aside): the alike ones take their shorter common forms, once.
+void NameApartInCountryList(const std::string& region, std::vector<atlas::AtlasCountry>& countries) {
+  for (int pass = 0; pass < 2; ++pass) {
+    std::map<std::string, std::vector<atlas::AtlasCountry*>> by_shown;
+    for (atlas::AtlasCountry& c : countries) by_shown[Lower(ShownInCountryList(c.Name))].push_back(&c);
+    bool alike = false;
+    for (const auto& [shown, group] : by_shown) {
+      if (group.size() < 2) continue;
+      alike = true;
+      std::string names;
+      for (atlas::AtlasCountry* c : group) {
+        names += (names.empty() ? "'" : ", '") + c->Name + "'";
+        if (pass > 0) continue;
+        if (const auto shorter = kShorterForms.find(c->Key); shorter != kShorterForms.end()) c->Name = shorter->second;
+      }
+      Require(pass == 0, "countries of " + region + " alike in the Country list as '" +
+                             ShownInCountryList(group.front()->Name) + "': " + names);
+    }
+    if (!alike) return;
+  }
+}
+
 }  // namespace
 
 std::string CoordinateWordOf(double degrees, char positive, char negative) {
@@ -240,6 +308,32 @@ std::vector<ListedTown> ReadTownList(const std::filesystem::path& file) {
   return towns;
 }
 
+std::vector<ListedCountry> ReadCountryList(const std::filesystem::path& file) {
+  std::vector<ListedCountry> countries;
+  std::set<std::string> codes;
+  ForEachDataLine(file, [&](const std::vector<std::string>& f, int number) {
+    auto bad = [&](const std::string& what) {
+      throw foundation::FormatError("country list '" + file.string() + "' line " + std::to_string(number) + ": " +
+                                    what);
+    };
+    if (f.size() != 3) bad("expected 3 tab-separated fields");
+    ListedCountry c{f[0], f[1], f[2]};
+    if (c.Code.size() != 2 || !std::isupper(static_cast<unsigned char>(c.Code[0])) ||
+        !std::isupper(static_cast<unsigned char>(c.Code[1]))) {
+      bad("bad country code '" + c.Code + "'");
+    }
+    if (!codes.insert(c.Code).second) bad("country " + c.Code + " listed twice");
+    if (!ValidContinent(c.Continent)) bad("bad continent '" + c.Continent + "'");
+    // '[' would start a region in the index, and a line holding "EUROPE" is skipped there.
+    if (c.Name.empty() || !PrintableAscii(c.Name) || c.Name.find_first_of("[]") != std::string::npos ||
+        c.Name.find("EUROPE") != std::string::npos) {
+      bad("name not in printable ASCII or not one the region index can hold");
+    }
+    countries.push_back(std::move(c));
+  });
+  return countries;
+}
+
 std::string TzdataVersion(const std::filesystem::path& zoneinfo) {
   std::ifstream in(zoneinfo / "tzdata.zi", std::ios::binary);
   std::string first;
@@ -248,9 +342,12 @@ std::string TzdataVersion(const std::filesystem::path& zoneinfo) {
   return first.rfind(prefix, 0) == 0 ? first.substr(prefix.size()) : "";
 }
 
-GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vector<ListedTown>& listed) {
+GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vector<ListedTown>& listed,
+                          const std::vector<ListedCountry>& countries) {
   const std::vector<ZoneTabEntry> zones = ReadZoneTab(zoneinfo / "zone.tab");
   const std::map<std::string, std::string> names = ReadIso3166(zoneinfo / "iso3166.tab");
+  std::map<std::string, const ListedCountry*> listed_country;
+  for (const ListedCountry& c : countries) listed_country.emplace(c.Code, &c);
 
   struct TabZone {
     std::string country, zone;
@@ -261,7 +358,7 @@ GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vect
   for (const ZoneTabEntry& z : zones) {
     Require(z.Zone.find('/') != std::string::npos, "zone without a continent: " + z.Zone);
     Require(z.Zone.find("..") == std::string::npos, "zone name leaves the database: " + z.Zone);
-    region_of.emplace(z.Country, RegionOfContinent(z.Zone.substr(0, z.Zone.find('/'))));
+    region_of.emplace(z.Country, RegionOfZoneContinent(z.Zone.substr(0, z.Zone.find('/'))));
     tab_zones.push_back({z.Country, z.Zone, LatitudeDegrees(z.Latitude), LongitudeDegrees(z.Longitude)});
   }
 
@@ -310,7 +407,15 @@ GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vect
   std::map<std::string, std::vector<atlas::AtlasCountry>> countries_of;  // by region name
   for (auto& [code, all] : towns_of) {
     std::string country_name;
-    if (const auto name = names.find(code); name != names.end()) {
+    const ListedCountry* listed_as = nullptr;
+    const CountryCorrection* correction = nullptr;
+    if (const auto c = kCountryCorrections.find(code); c != kCountryCorrections.end()) correction = &c->second;
+    if (!countries.empty()) {
+      const auto found = listed_country.find(code);
+      Require(found != listed_country.end(), "country " + code + " is not in the country list");
+      listed_as = found->second;
+      country_name = correction != nullptr && correction->Name != nullptr ? correction->Name : listed_as->Name;
+    } else if (const auto name = names.find(code); name != names.end()) {
       country_name = AsciiName(name->second);
     } else if (const auto extra = kCountriesBeyondIso3166.find(code); extra != kCountriesBeyondIso3166.end()) {
       country_name = extra->second;
@@ -343,7 +448,12 @@ GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vect
 
     if (!region_of.count(code)) {
       const std::string& zone = shown.front().zone;
-      region_of[code] = RegionOfContinent(zone.substr(0, zone.find('/')));
+      region_of[code] = RegionOfZoneContinent(zone.substr(0, zone.find('/')));
+    }
+    if (listed_as != nullptr) {
+      const std::string continent =
+          correction != nullptr && correction->Continent != nullptr ? correction->Continent : listed_as->Continent;
+      region_of[code] = RegionOfCountry(continent, region_of[code]);
     }
     atlas::AtlasCountry country{country_name, code, {}, {}};
     std::vector<std::string> rules;
@@ -376,10 +486,11 @@ GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vect
     countries_of[region_of.at(code)].push_back(std::move(country));
   }
 
-  for (auto& [region, countries] : countries_of) {
-    std::sort(countries.begin(), countries.end(),
+  for (auto& [region, in_region] : countries_of) {
+    NameApartInCountryList(region, in_region);
+    std::sort(in_region.begin(), in_region.end(),
               [](const atlas::AtlasCountry& a, const atlas::AtlasCountry& b) { return a.Name < b.Name; });
-    atlas.Regions.push_back({region, std::move(countries)});
+    atlas.Regions.push_back({region, std::move(in_region)});
   }
   return atlas;
 }

@@ -1,5 +1,5 @@
-// The atlas built from a town list and the time-zone database: regions by the continent of each
-// country's principal zone, each country's towns with their coordinates and zone rules.
+// The atlas built from a town list, a country list and the time-zone database: regions by the
+// continent of each country, each country's towns with their coordinates and zone rules.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,20 @@ struct ListedTown {
 // CAPITAL ZONE" separated by tabs. FormatError naming the file and line for a malformed line.
 std::vector<ListedTown> ReadTownList(const std::filesystem::path& file);
 
+// One country of the country list that tools/atlas_data/towns/country_list.js writes.
+struct ListedCountry {
+  std::string Code;       // ISO 3166 code
+  std::string Continent;  // AF, AN, AS, EU, NA, OC or SA
+  std::string Name;       // English, ASCII
+};
+
+// The country list: '#' lines are comments, every other line "CODE CONTINENT NAME" separated by
+// tabs. FormatError naming the file and line for a malformed line or a code listed twice.
+std::vector<ListedCountry> ReadCountryList(const std::filesystem::path& file);
+
+// The page's Country list shows a name cut to this many characters (the last two of them "..").
+inline constexpr int kCountryListWidth = 18;
+
 // A coordinate word to the second from decimal degrees: "45N3032", "73W3516".
 std::string CoordinateWordOf(double degrees, char positive, char negative);
 
@@ -73,12 +87,19 @@ struct GeneratedAtlas {
   std::string TzdataVersion;
 };
 
-// The atlas from a zoneinfo directory (zone.tab, iso3166.tab and the compiled zone files) and a
-// town list: every listed town and every town of zone.tab that the list does not hold (the same
-// name within a degree), in the regions and countries of zone.tab. Of the towns of one name in one
+// The atlas from a zoneinfo directory (zone.tab, iso3166.tab and the compiled zone files), a town
+// list and a country list: every listed town and every town of zone.tab that the list does not hold
+// (the same name within a degree), in the countries of zone.tab. Of the towns of one name in one
 // first-level division only the most populous is kept; towns of one name in several divisions are
 // shown as "Name, Division" (the seat of a division named after it keeps its bare name). Each town's history is that of its zone; a listed town without a zone
 // of the database takes the nearest zone of zone.tab in its country.
-GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vector<ListedTown>& towns);
+// Each country is named and placed by the country list: under its continent (North and South
+// America as "America"; a country of Oceania, which is no region, under the continent or ocean of
+// its first zone: "Australia", "Pacific Ocean"). Every country of the atlas must be listed. Without
+// a country list, countries take the names of iso3166.tab and the region of their first zone.
+// Where the Country list's cut would show two names of one region alike, the generator names them
+// by a shorter common form; FormatError when that leaves two alike.
+GeneratedAtlas BuildAtlas(const std::filesystem::path& zoneinfo, const std::vector<ListedTown>& towns,
+                          const std::vector<ListedCountry>& countries = {});
 
 }  // namespace natalfit::tools

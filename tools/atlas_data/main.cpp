@@ -1,5 +1,6 @@
-// atlas_data: writes towns.ndx and towns.nd from a town list and a time-zone database.
-//   atlas_data [--zoneinfo DIR] --towns FILE --out DIR
+// atlas_data: writes towns.ndx and towns.nd from a town list, a country list and a time-zone
+// database.
+//   atlas_data [--zoneinfo DIR] --towns FILE --countries FILE --out DIR
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,7 +12,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: atlas_data [--zoneinfo DIR] --towns FILE --out DIR\n");
+  std::fprintf(stderr, "usage: atlas_data [--zoneinfo DIR] --towns FILE --countries FILE --out DIR\n");
   return 2;
 }
 
@@ -20,6 +21,7 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string zoneinfo = "/usr/share/zoneinfo";
   std::string towns;
+  std::string countries;
   std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -28,22 +30,25 @@ int main(int argc, char** argv) {
       zoneinfo = argv[++i];
     } else if (arg == "--towns") {
       towns = argv[++i];
+    } else if (arg == "--countries") {
+      countries = argv[++i];
     } else if (arg == "--out") {
       out = argv[++i];
     } else {
       return Usage();
     }
   }
-  if (out.empty() || towns.empty()) return Usage();
+  if (out.empty() || towns.empty() || countries.empty()) return Usage();
   try {
-    const auto atlas = natalfit::tools::BuildAtlas(zoneinfo, natalfit::tools::ReadTownList(towns));
+    const auto atlas = natalfit::tools::BuildAtlas(zoneinfo, natalfit::tools::ReadTownList(towns),
+                                                  natalfit::tools::ReadCountryList(countries));
     std::filesystem::create_directories(out);
     natalfit::atlas::WriteAtlas(out, atlas.Regions);
-    std::size_t countries = 0;
-    for (const auto& r : atlas.Regions) countries += r.Countries.size();
+    std::size_t country_count = 0;
+    for (const auto& r : atlas.Regions) country_count += r.Countries.size();
     std::printf("atlas_data: tzdata version %s; %zu regions, %zu countries, %zu towns written to %s\n",
                 atlas.TzdataVersion.empty() ? "unknown" : atlas.TzdataVersion.c_str(), atlas.Regions.size(),
-                countries, atlas.Towns.size(), out.c_str());
+                country_count, atlas.Towns.size(), out.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "atlas_data: %s\n", e.what());
     return 1;
