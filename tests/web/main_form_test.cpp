@@ -19,6 +19,7 @@
 #include "foundation/sexagesimal.h"
 #include "foundation/time_scale.h"
 #include "platform/webpack/application.h"
+#include "web/data_dir.h"
 #include "web/server_controller.h"
 
 namespace natalfit::web {
@@ -612,6 +613,45 @@ TEST(FormCreation, MissingAtlasFailsTheSession) {
   EXPECT_THROW(form.OnCreate(form), std::exception);
   std::filesystem::current_path(cwd);
   EXPECT_TRUE(form.DataDir.empty());
+}
+
+// Restores the test's current directory however the test ends.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(FormCreation, WithoutTownsInTheDataDirectoryTheAtlasIsReadFromTheCurrentDirectory) {
+  TempDir data;
+  TempDir run;
+  WriteFixtureAtlas(run.path());
+  TFormEnvironment env;
+  env.DataDir = data.path().string() + "/";
+  env.Scorer = [](const std::string&, const foundation::PackedBirthRecord&, const foundation::Settings&) { return 0.0; };
+  EXPECT_EQ(AtlasDir(env.DataDir), "");
+  TformMain form(env);
+  {
+    CurrentDirectory in(run.path());
+    form.OnCreate(form);
+  }
+  EXPECT_TRUE(form.DataDir.empty());
+  ASSERT_EQ(form.IWComboBox2->Items().size(), 2u);
+  EXPECT_EQ(form.IWComboBox2->Items()[0], "America");
+
+  // Only the data directory's atlas is read once it holds "towns.nd".
+  WriteFixtureAtlas(data.path());
+  EXPECT_EQ(AtlasDir(env.DataDir), env.DataDir);
+  std::filesystem::remove(data.path() / "towns.ndx");
+  TformMain second(env);
+  CurrentDirectory in(run.path());
+  EXPECT_THROW(second.OnCreate(second), std::exception);
+  EXPECT_EQ(second.DataDir, env.DataDir);
 }
 
 }  // namespace
