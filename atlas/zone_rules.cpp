@@ -2,6 +2,7 @@
 // evaluation at a moment.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -74,10 +75,17 @@ TZoneKind KindOfSuffix(std::string_view suffix) {
   return zkStandard;
 }
 
-// Adds whole hours to a packed H.MM zone in sexagesimal terms, so that -0.30 plus one hour is
-// 0.30 and not 0.70.
-double AddHours(double packed, double hours) {
-  return foundation::DecimalToDegMin(foundation::DegMinToDecimal(packed) + hours);
+// Adds whole hours to a written H.MM zone in whole minutes. This departs from adding the hours to
+// the packed number, which would make half an hour west plus one hour 0.70: the sum is taken in
+// minutes, so -0.30 plus one hour is 0.30. Nor does it pass through decimal hours, whose four
+// decimals would turn 0.20 plus one hour into 1.1960 (1 h 19 min 60 s) where 1.20 is meant. The
+// written minutes count as the packed form reads them (4.70 is 5 h 10 min).
+double AddHours(double packed, std::int64_t hours) {
+  const std::int64_t n = foundation::Round64(std::fabs(packed) * 100.0);
+  const std::int64_t minutes = (packed < 0.0 ? -1 : 1) * (n / 100 * 60 + n % 100) + hours * 60;
+  const std::int64_t m = minutes < 0 ? -minutes : minutes;
+  const double sum = static_cast<double>(m / 60) + static_cast<double>(m % 60) / 100.0;
+  return minutes < 0 ? -sum : sum;
 }
 
 }  // namespace
@@ -92,10 +100,10 @@ bool ParseZonePeriod(std::string_view text, double& offset, TZoneKind& kind, dou
   switch (k) {
     case zkSummer:
     case zkAR:
-      value = AddHours(value, 1.0);
+      value = AddHours(value, 1);
       break;
     case zkDoubleSummer:
-      value = AddHours(value, 2.0);
+      value = AddHours(value, 2);
       break;
     case zkMeanLocalTime:
       // A longitude that cannot be converted makes the period unreadable, like any other bad word.

@@ -17,6 +17,7 @@
 #include "foundation/numeric.h"
 #include "foundation/person_record.h"
 #include "foundation/records.h"
+#include "foundation/sexagesimal.h"
 #include "foundation/time_scale.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/webpack/page_text.h"
@@ -141,11 +142,14 @@ void CheckCalculateReaders(const std::vector<std::string_view>& f, std::size_t s
   std::optional<double> place[3];
   const web::TPlaceField fields[3] = {web::TPlaceField::Latitude, web::TPlaceField::Longitude,
                                       web::TPlaceField::Zone};
-  const double limits[3] = {90.0, 180.0, 15.0};
+  // Degrees up to 90 and 180; a zone below 24 hours, its seconds of 60 carried.
+  const double limits[3] = {90.0, 180.0, 24.0};
   for (int k = 0; k < 3; ++k) {
     place[k] = web::ReadPlaceField(fields[k], f[3 + k], static_cast<int>(size / 2 % 2), problems);
     if (place[k].has_value() == added()) Finding("a place field gave a value and a problem, or neither");
-    if (place[k] && !(std::fabs(*place[k]) <= limits[k])) Finding("a place field accepted a value beyond its limit");
+    if (!place[k]) continue;
+    const double units = foundation::DegMinToDecimal(std::fabs(*place[k]));
+    if (!(k == 2 ? units < limits[k] : units <= limits[k])) Finding("a place field accepted a value beyond its limit");
   }
   if (!problems.empty()) {
     if (web::ProblemsMessage(problems).empty()) Finding("problems without a message");

@@ -172,19 +172,24 @@ std::optional<double> ReadPlaceField(TPlaceField field, std::string_view text, i
   struct Accepts {
     const char* name;
     const char* unit;
-    double limit;
-    const char* limit_text;
+    double limit;       // degrees or hours
+    bool limit_is_in;   // whether the limit itself is accepted
+    const char* range;  // the limit as the page says it
+    int max_seconds;
     const char* example;
     const char* sides;
   };
+  // A zone takes the whole range the atlas fills in: local mean times past 15 hours (Manila's 15 h 56
+  // min west before 1845), and seconds of 60, which the atlas's conversion from decimal hours may
+  // write and which count as the next minute (2.0460 is 2 h 5 min).
   static constexpr Accepts kAccepts[] = {
-      {"Latitude", "degrees.minutes", 90.0, "90.00", "40.43", "N or S"},
-      {"Longitude", "degrees.minutes", 180.0, "180.00", "74.00", "E or W"},
-      {"Time Zone", "hours.minutes", 15.0, "15.00", "5.00", "E or W"},
+      {"Latitude", "degrees.minutes", 90.0, true, "up to 90.00", 59, "40.43", "N or S"},
+      {"Longitude", "degrees.minutes", 180.0, true, "up to 180.00", 59, "74.00", "E or W"},
+      {"Time Zone", "hours.minutes", 24.0, false, "below 24.00", 60, "5.00", "E or W"},
   };
   const Accepts& a = kAccepts[static_cast<int>(field)];
-  const std::string accepts = std::string("type ") + a.unit + " up to " + a.limit_text + " (for example " +
-                              a.example + "; minutes up to 59), and choose " + a.sides + ".";
+  const std::string accepts = std::string("type ") + a.unit + " " + a.range + " (for example " + a.example +
+                              "; minutes up to 59), and choose " + a.sides + ".";
 
   const std::optional<SplitText> split = SplitAtSeparator(text);
   const double value = ReadCoordinateText(text, side_index);
@@ -192,10 +197,10 @@ std::optional<double> ReadPlaceField(TPlaceField field, std::string_view text, i
     problems.push_back(std::string(a.name) + ": the atlas gives no zone for this town on this date; " + accepts);
     return std::nullopt;
   }
+  const auto within = [&](double units) { return a.limit_is_in ? units <= a.limit : units < a.limit; };
   const bool ok = split && split->Whole.size() <= 3 && split->Fraction.size() <= 4 &&
-                  TwoDigitsAt(split->Fraction, 0) <= 59 && TwoDigitsAt(split->Fraction, 2) <= 59 &&
-                  (side_index == 0 || side_index == 1) &&
-                  foundation::DegMinToDecimal(std::fabs(value)) <= a.limit;
+                  TwoDigitsAt(split->Fraction, 0) <= 59 && TwoDigitsAt(split->Fraction, 2) <= a.max_seconds &&
+                  (side_index == 0 || side_index == 1) && within(foundation::DegMinToDecimal(std::fabs(value)));
   if (!ok) {
     problems.push_back(std::string(a.name) + ": " + accepts);
     return std::nullopt;

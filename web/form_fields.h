@@ -95,8 +95,10 @@ std::optional<double> ReadBirthTime(std::string_view text, bool pm, TProblems& p
 
 enum class TPlaceField { Latitude, Longitude, Zone };
 
-// A packed D.MM (or D.MMSS) latitude or longitude, or H.MM zone, signed by its side index as
-// ReadCoordinateText reads it, within 90, 180 and 15 (degrees or hours).
+// A packed D.MM (or D.MMSS) latitude or longitude, or H.MM (or H.MMSS) zone, signed by its side
+// index as ReadCoordinateText reads it: latitudes up to 90 degrees and longitudes up to 180, with
+// minutes and seconds up to 59; zones below 24 hours, with minutes up to 59 and seconds up to 60
+// (the next minute, as DegMinToDecimal reads it).
 std::optional<double> ReadPlaceField(TPlaceField field, std::string_view text, int side_index,
                                      TProblems& problems);
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -169,9 +168,7 @@ void TformMain::InitForm() {
   IWComboBox8->SetItemIndex(clock.PmIndex);
   IWEdit3->Text = clock.Text;
 
-  DataDir = model_dir_;
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(DataDir + "towns.nd"), ec)) DataDir.clear();
+  DataDir = AtlasDir(model_dir_);
   Towns = std::make_unique<atlas::T_Towns>(DataDir);
   for (const auto& region : Towns->RegionNames) IWComboBox2->AddItem(region.Name);
 

@@ -105,6 +105,18 @@ TEST(ParseZonePeriod, SuffixesGiveKindAndOffset) {
       // One hour added to half an hour west is half an hour east, not 0.70.
       {"0W30SZ", true, 0.30, zkSummer},
       {"1W30DZ", true, 0.30, zkDoubleSummer},
+      // The hours are added in whole minutes: 20 minutes stay 20, never 19 min 60 s.
+      {"0E20SZ", true, 1.20, zkSummer},
+      {"0E20DZ", true, 2.20, zkDoubleSummer},
+      {"0W20SZ", true, 0.40, zkSummer},
+      {"0W20AR", true, 0.40, zkAR},
+      {"7E20SZ", true, 8.20, zkSummer},
+      {"5E45SZ", true, 6.45, zkSummer},
+      {"0W25SZ", true, 0.35, zkSummer},
+      {"1W00SZ", true, 0.0, zkSummer},
+      {"2W20DZ", true, -0.20, zkDoubleSummer},
+      {"3W40DZ", true, -1.40, zkDoubleSummer},
+      {"4E70SZ", true, 6.10, zkSummer},  // 70 minutes count as 1 h 10 min, as the packed form reads them
       {"5E45XX", true, 5.45, zkStandard},
       {"4W56LM", true, mean_time, zkMeanLocalTime},
       {"ST", false, 0, zkStandard},

@@ -469,7 +469,9 @@ TEST(ExtensionLibraryTest, UnloadTerminatesThenRunsTheFinalisations) {
 // through pipes. Killed if a test leaves it running.
 class HostProcess {
  public:
-  explicit HostProcess(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+  // Started in working_dir when it is not empty, else in the test's own directory.
+  explicit HostProcess(std::vector<std::string> args, const std::vector<std::string>& env = {},
+                       const std::string& working_dir = "") {
     int out[2];
     int err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return;
@@ -479,6 +481,7 @@ class HostProcess {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
+    if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
     args.insert(args.begin(), NATALFIT_HOST_PROGRAM);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -618,8 +621,10 @@ TEST(HostProgram, RefusesToStartWithoutItsDataFiles) {
       ASSERT_EQ(::mkfifo((dir / c.file).c_str(), 0600), 0);
     }
     if (std::string(c.replacement) == "directory") fs::create_directory(dir / c.file);
+    // Started in an empty directory, so that the atlas is not found there either.
     HostProcess host({"--port", "0", "--extension", NATALFIT_EXTENSION},
-                     {"NATALFIT_DATA_DIR=" + dir.string(), "NATALFIT_PROGRAM_DIR=" + (dir / "program").string()});
+                     {"NATALFIT_DATA_DIR=" + dir.string(), "NATALFIT_PROGRAM_DIR=" + (dir / "program").string()},
+                     (dir / "program").string());
     EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 1) << c.file;
     const std::string log = host.Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -639,6 +644,62 @@ TEST(HostProgram, RefusesToStartWithoutItsDataFiles) {
   host.Signal(SIGTERM);
   // Its exit status on a stop is the other tests' business (a leak checker may change it here).
   EXPECT_NE(host.Wait(std::chrono::seconds(60)), -1);
+  fs::remove_all(dir);
+}
+
+// A data directory without "towns.nd" leaves the atlas to the host's current directory, where the
+// form reads it by bare names: the host starts when the atlas is there, and says where it looked
+// when it is not.
+TEST(HostProgram, ReadsTheAtlasFromItsCurrentDirectoryWhenTheDataDirectoryHasNone) {
+  const fs::path dir = fs::temp_directory_path() / ("natalfit_cwd_" + std::to_string(::getpid()));
+  const fs::path data = dir / "data";
+  const fs::path run = dir / "run";
+  const fs::path bundled = NATALFIT_BUNDLED_DATA;
+  fs::remove_all(dir);
+  fs::create_directories(data);
+  fs::create_directories(run);
+  fs::create_directories(dir / "program");
+  for (const char* name : {"Vodex7-krt352m.NN1", "Vodex7-krt352m.NN2"}) fs::copy_file(bundled / name, data / name);
+  const std::vector<std::string> env = {"NATALFIT_DATA_DIR=" + data.string(),
+                                        "NATALFIT_PROGRAM_DIR=" + (dir / "program").string()};
+  const auto refusal = [&] {
+    HostProcess host({"--port", "0", "--extension", NATALFIT_EXTENSION}, env, run.string());
+    EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 1);
+    return host.Log();
+  };
+  const std::string looked = "the data directory " + data.string() + "/ has no towns.nd and the current directory " +
+                             run.string() + " has no ";
+  std::string log = refusal();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_TRUE(Contains(log, looked + "towns.ndx")) << log;
+  fs::copy_file(bundled / "towns.ndx", run / "towns.ndx");
+  log = refusal();
+  EXPECT_TRUE(Contains(log, looked + "towns.nd\n")) << log;
+  ASSERT_EQ(::mkfifo((run / "towns.nd").c_str(), 0600), 0);
+  log = refusal();
+  EXPECT_TRUE(Contains(log, (run / "towns.nd").string() + " is not a regular file")) << log;
+  fs::remove(run / "towns.nd");
+  fs::copy_file(bundled / "towns.nd", run / "towns.nd");
+  {
+    // The atlas in the current directory: the page lists its regions.
+    HostProcess host({"--port", "0", "--extension", NATALFIT_EXTENSION}, env, run.string());
+    const std::uint16_t port = PortOf(host.FirstLine());
+    ASSERT_NE(port, 0);
+    const auto page = Request(port, "GET", "/");
+    EXPECT_EQ(page.status, 200);
+    const std::size_t regions = page.body.find("name=\"IWComboBox2\"");
+    ASSERT_NE(regions, std::string::npos) << page.body;
+    const std::string list = page.body.substr(regions, page.body.find("</select>", regions) - regions);
+    EXPECT_TRUE(Contains(list, "<option value=\"0\"")) << list;
+    host.Signal(SIGTERM);
+    EXPECT_NE(host.Wait(std::chrono::seconds(60)), -1);
+  }
+  // With "towns.nd" in the data directory the atlas is read there alone: its index is missing
+  // there, and the current directory's does not stand in for it.
+  fs::copy_file(bundled / "towns.nd", data / "towns.nd");
+  log = refusal();
+  EXPECT_TRUE(Contains(log, "the data directory " + data.string() + "/ has no towns.ndx")) << log;
+  EXPECT_FALSE(Contains(log, "current directory")) << log;
   fs::remove_all(dir);
 }
 

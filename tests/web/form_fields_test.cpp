@@ -233,6 +233,11 @@ TEST(FormFields, PlacesThatRead) {
       {TPlaceField::Longitude, "151.1300", 0, 151.13},
       {TPlaceField::Zone, "5", 1, -5.0},              {TPlaceField::Zone, "15.00", 0, 15.0},
       {TPlaceField::Zone, "5.30", 0, 5.30},           {TPlaceField::Zone, "0.5328", 0, 0.5328},
+      // What the atlas fills in: mean times past 15 hours, and seconds of 60 (the next minute).
+      {TPlaceField::Zone, "15.5600", 1, -15.56},      {TPlaceField::Zone, "15.0219", 0, 15.0219},
+      {TPlaceField::Zone, "16", 1, -16.0},            {TPlaceField::Zone, "23.5959", 0, 23.5959},
+      {TPlaceField::Zone, "2.0460", 0, 2.0460},       {TPlaceField::Zone, "0.5960", 1, -0.5960},
+      {TPlaceField::Zone, "23.5860", 0, 23.5860},
   };
   for (const auto& c : cases) {
     TProblems problems;
@@ -263,9 +268,13 @@ TEST(FormFields, PlacesThatDoNotRead) {
       {TPlaceField::Longitude, "180.01", 1, "Longitude", "up to 180.00"},
       {TPlaceField::Longitude, "1800", 1, "Longitude", "E or W"},
       {TPlaceField::Longitude, "", 1, "Longitude", "E or W"},
-      {TPlaceField::Zone, "16", 1, "Time Zone", "hours.minutes up to 15.00"},
-      {TPlaceField::Zone, "15.01", 1, "Time Zone", "E or W"},
+      {TPlaceField::Latitude, "40.4360", 0, "Latitude", "degrees.minutes"},
+      {TPlaceField::Zone, "24", 1, "Time Zone", "hours.minutes below 24.00"},
+      {TPlaceField::Zone, "23.5960", 0, "Time Zone", "E or W"},  // 24 hours, its seconds carried
+      {TPlaceField::Zone, "100", 1, "Time Zone", "E or W"},
       {TPlaceField::Zone, "5.60", 1, "Time Zone", "minutes up to 59"},
+      {TPlaceField::Zone, "5.0061", 1, "Time Zone", "minutes up to 59"},
+      {TPlaceField::Zone, "5.00600", 1, "Time Zone", "minutes up to 59"},
       {TPlaceField::Zone, "1e300", 1, "Time Zone", "E or W"},
       {TPlaceField::Zone, "", 0, "Time Zone", "E or W"},
       {TPlaceField::Zone, "10000000000.0000", 0, "Time Zone", "the atlas gives no zone for this town"},

@@ -16,8 +16,10 @@
 
 #include "atlas/atlas_writer.h"
 #include "foundation/person_record.h"
+#include "foundation/sexagesimal.h"
 #include "foundation/time_scale.h"
 #include "platform/webpack/application.h"
+#include "web/data_dir.h"
 #include "web/server_controller.h"
 
 namespace natalfit::web {
@@ -62,7 +64,13 @@ void WriteFixtureAtlas(const std::filesystem::path& dir) {
                           "Nowhere 80N30 10E00@XYZ@*",
                           "Southtown 33S52 151E13@10E00ST@*"},
                          {}};
-  atlas::AtlasCountry ru{"Russia", "RU", {kMoscow866 + " 55N45 37E35@3E00ST@*"}, {}};
+  // After Moscow, zones as the atlas gives them in history: 20 minutes east with summer time from
+  // noon of 1937-05-16, a mean time 15 h 56 min west, and a mean time whose seconds read 60.
+  atlas::AtlasCountry ru{"Russia",
+                         "RU",
+                         {kMoscow866 + " 55N45 37E35@3E00ST@*", "Summertown 52N22 4E54@0E20ST,05/16/1937 0E20SZ@*",
+                          "Farwest 14N35 120E58@15W56ST@*", "Meantown 30N03 31E15@0E00LM@*"},
+                         {}};
   atlas::WriteAtlas(dir, {{"America", {us}}, {"Europe and more", {ru}}});
 }
 
@@ -394,6 +402,31 @@ TEST_F(FormFixture, CalculateReadsTheFieldsAndShowsTheFitness) {
   EXPECT_EQ(call.settings.TopocentricCorrection, 0);
 }
 
+TEST_F(FormFixture, CalculateAcceptsEveryZoneTheAtlasFillsIn) {
+  const struct {
+    int town;
+    const char* shown;
+    int side;
+    double hours;  // the offset scored, decimal hours east
+  } cases[] = {
+      {1, "1.2000", 0, 1.0 + 20.0 / 60.0},     // 0E20 with summer time: 1 h 20 min, never 1.1960
+      {2, "15.5600", 1, -(15.0 + 56.0 / 60.0)},  // past 15 hours
+      {3, "2.0460", 0, 2.0 + 5.0 / 60.0},      // 31E15 / 15 is 2 h 4 min 59.9 s: 60 s, the next minute
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    scoring_.calls.clear();
+    Post({{"IWEdit4", "1937"}, {"IWComboBox1", "5"}, {"IWEdit2", "1"}}, "");
+    ChooseTown(1, 0, c.town);
+    EXPECT_EQ(ControlValue(page_, "IWEdit7"), c.shown);
+    EXPECT_EQ(SelectOf(page_, "IWComboBox14").selected, c.side);
+    Post({}, "IWButton1");
+    EXPECT_TRUE(AlertsOf(page_).empty()) << (AlertsOf(page_).empty() ? "" : AlertsOf(page_)[0]);
+    ASSERT_EQ(scoring_.calls.size(), 1u);
+    EXPECT_NEAR(foundation::DegMinToDecimal(double{scoring_.calls[0].person.Zone}), c.hours, 1e-9);
+  }
+}
+
 TEST_F(FormFixture, CalculateWithABadFieldAlertsOnceAndScoresNothing) {
   Post({}, "IWButton1");
   ASSERT_NE(page_.find("Fitness (0-100 scale)=50.00%"), std::string::npos);
@@ -411,7 +444,7 @@ TEST_F(FormFixture, CalculateWithABadFieldAlertsOnceAndScoresNothing) {
       {"IWEdit3", "9:60", "Time (HH:MM)"}, {"IWEdit3", "9:30:15", "Time (HH:MM)"}, {"IWEdit3", "noon", "Time (HH:MM)"},
       {"IWEdit3", "1e15", "Time (HH:MM)"}, {"IWEdit1", "", "Latitude"},    {"IWEdit1", "91", "Latitude"},
       {"IWEdit1", "north", "Latitude"},  {"IWEdit6", "180.30", "Longitude"}, {"IWEdit6", "?", "Longitude"},
-      {"IWEdit7", "", "Time Zone"},      {"IWEdit7", "16", "Time Zone"},   {"IWEdit7", "5.75", "Time Zone"},
+      {"IWEdit7", "", "Time Zone"},      {"IWEdit7", "24", "Time Zone"},   {"IWEdit7", "5.75", "Time Zone"},
   };
   for (const auto& c : cases) {
     // 2023-02 has 28 days: the day is the only bad field unless the case changes another.
@@ -493,7 +526,7 @@ TEST_F(FormFixture, CalculateFailuresShowAnAlertAndKeepTheLine) {
       {{{"IWEdit4", "70000"}}, 30.0, false},
       {{{"IWEdit1", "91"}}, 30.0, false},
       {{{"IWEdit6", "180.30"}}, 30.0, false},
-      {{{"IWEdit7", "16"}}, 30.0, false},
+      {{{"IWEdit7", "24"}}, 30.0, false},
       {{}, 1e12, false},
       {{}, 30.0, true},
   };
@@ -580,6 +613,45 @@ TEST(FormCreation, MissingAtlasFailsTheSession) {
   EXPECT_THROW(form.OnCreate(form), std::exception);
   std::filesystem::current_path(cwd);
   EXPECT_TRUE(form.DataDir.empty());
+}
+
+// Restores the test's current directory however the test ends.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(FormCreation, WithoutTownsInTheDataDirectoryTheAtlasIsReadFromTheCurrentDirectory) {
+  TempDir data;
+  TempDir run;
+  WriteFixtureAtlas(run.path());
+  TFormEnvironment env;
+  env.DataDir = data.path().string() + "/";
+  env.Scorer = [](const std::string&, const foundation::PackedBirthRecord&, const foundation::Settings&) { return 0.0; };
+  EXPECT_EQ(AtlasDir(env.DataDir), "");
+  TformMain form(env);
+  {
+    CurrentDirectory in(run.path());
+    form.OnCreate(form);
+  }
+  EXPECT_TRUE(form.DataDir.empty());
+  ASSERT_EQ(form.IWComboBox2->Items().size(), 2u);
+  EXPECT_EQ(form.IWComboBox2->Items()[0], "America");
+
+  // Only the data directory's atlas is read once it holds "towns.nd".
+  WriteFixtureAtlas(data.path());
+  EXPECT_EQ(AtlasDir(env.DataDir), env.DataDir);
+  std::filesystem::remove(data.path() / "towns.ndx");
+  TformMain second(env);
+  CurrentDirectory in(run.path());
+  EXPECT_THROW(second.OnCreate(second), std::exception);
+  EXPECT_EQ(second.DataDir, env.DataDir);
 }
 
 }  // namespace
