@@ -78,7 +78,7 @@ const selectedLabel = (page, name) =>
 const editValue = (page, name) => page.locator(`input[name="${name}"]`).inputValue();
 
 // A fresh page of its own, 800 pixels wide, that records the alerts it shows; with clock, its
-// timers run only as the test advances page.clock.
+// timers run only as the test advances page.clock, on this page and the pages it loads.
 async function openPage({ clock = false } = {}) {
   const page = await context.newPage();
   if (clock) await page.clock.install();
@@ -89,6 +89,7 @@ async function openPage({ clock = false } = {}) {
     await dialog.dismiss();
   });
   await page.goto(baseUrl);
+  if (clock) await page.clock.pauseAt(Date.now() + 60000);
   return { page, alerts };
 }
 
@@ -346,7 +347,10 @@ test('the arrow keys walk the Region list to Europe and Enter submits it once', 
   await arrowTo(page, 'IWComboBox2', 'Europe');
   assert.equal(posts.length, 0);
   await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
+  // The post is the list's change alone.
   assert.equal(posts.length, 1);
+  assert.deepEqual([posts[0].get('_event'), posts[0].get('_change')], ['IWComboBox2', '']);
+  assert.equal(await page.getByText('Fitness (0-100 scale)=').count(), 0);
   assert.equal(await selectedLabel(page, 'IWComboBox2'), 'Europe');
   assert.ok((await page.locator('select[name="IWComboBox3"] option').allTextContents()).includes('Germany'));
   assert.equal(await focusedName(page), 'IWComboBox2');
@@ -395,6 +399,21 @@ test('"Calculate!" clicked straight after a town typed scores that town in the s
   assert.equal(await zoneShown(page), '2.0000 E');
   assert.match(await page.getByText('Fitness (0-100 scale)=').textContent(), /^Fitness \(0-100 scale\)=/);
   assert.equal(await focusedName(page), 'IWButton1');
+  assert.deepEqual(alerts, []);
+  await page.close();
+});
+
+test('a choice by mouse submits at once, also after keys in the same list', async () => {
+  const { page, alerts } = await openPage({ clock: true });
+  await choose(page, 'IWComboBox2', (l) => l === 'Europe');
+  const posts = recordPosts(page);
+  const country = page.locator('select[name="IWComboBox3"]');
+  await country.focus();
+  await page.keyboard.type('Fr');
+  await country.click();
+  await Promise.all([page.waitForNavigation(), country.selectOption({ label: 'Germany' })]);
+  assert.equal(posts.length, 1);
+  assert.equal(await selectedLabel(page, 'IWComboBox3'), 'Germany');
   assert.deepEqual(alerts, []);
   await page.close();
 });
