@@ -32,13 +32,13 @@ enum class TAlignment { Left, Center, Right };
 // The hidden field that names the control whose event a post fires, and the page's script
 // function that fills it and submits the form.
 inline constexpr std::string_view kEventField = "_event";
+inline constexpr std::string_view kSubmitFunction = "nfSubmit";
 // The hidden field that names a list whose change the visitor made from the keyboard and that had
 // not been submitted yet when another control submitted the page; its change fires first.
 inline constexpr std::string_view kChangeField = "_change";
 // The hidden field that names the control that had the focus when the page was submitted; the
 // page that comes back gives that control the focus again.
 inline constexpr std::string_view kFocusField = "_focus";
-inline constexpr std::string_view kSubmitFunction = "nfSubmit";
 
 class TIWControl;
 using TNotifyEvent = std::function<void(TIWControl& sender)>;
