@@ -26,6 +26,43 @@ constexpr const char* kStyle =
     "input.c{padding:0 1px;border-width:1px}"
     "a.c{display:block}";
 
+// The page's script. A list's onchange calls the submit function with the list's name. A change
+// made by mouse or touch submits at once. A change made from the keyboard (type-ahead, arrow keys)
+// only marks the list pending: it is submitted on Enter, when the focus leaves the list, or when
+// no key has come for the rest time, and not at all when the list is back at the choice the page
+// came with. Leaving for a submit button leaves the change to the button's post, which carries it
+// in the change field. One submission per page; the focus field carries the focused control there
+// and back, and the control named in it takes the focus when the page loads.
+std::string PageScript() {
+  const std::string event(kEventField);
+  const std::string change(kChangeField);
+  const std::string focus(kFocusField);
+  return "var " + std::string(kSubmitFunction) +
+         ";(function(){var f,k=\"\",p=\"\",t,b=0;"
+         "function kept(n){var s=f.elements[n];return s.selectedIndex<0||s.options[s.selectedIndex].defaultSelected}"
+         "function go(n,c,a){if(b)return;b=1;clearTimeout(t);p=\"\";var e=f.elements;e[\"" + event +
+         "\"].value=n;e[\"" + change + "\"].value=c;e[\"" + focus + "\"].value=a;f.submit()}"
+         "function flush(a){var n=p;p=\"\";clearTimeout(t);if(n&&!kept(n))go(n,\"\",a||n)}"
+         "function wait(){clearTimeout(t);t=setTimeout(function(){flush()}," +
+         std::to_string(TIWComboBox::kKeyRestMs) + ")}" +
+         std::string(kSubmitFunction) +
+         "=function(n){if(n==k&&(!p||p==n)){p=n;wait();return}var a=document.activeElement;"
+         "go(n,p&&p!=n&&!kept(p)?p:\"\",a&&a.form==f?a.name:\"\")};"
+         "document.addEventListener(\"DOMContentLoaded\",function(){f=document.getElementById(\"nf-form\");"
+         "f.addEventListener(\"pointerdown\",function(){k=\"\"},true);"
+         "f.addEventListener(\"keydown\",function(e){if(e.target.tagName==\"SELECT\")k=e.target.name;"
+         "if(p){if(e.key==\"Enter\"){e.preventDefault();flush()}else wait()}},true);"
+         "f.addEventListener(\"focusout\",function(e){var r=e.relatedTarget;"
+         "if(p&&!(r&&r.type==\"submit\"))flush(r&&r.form==f&&r.name)});"
+         "var a=f.elements[f.elements[\"" + focus + "\"].value];if(a&&a.focus)a.focus()});"
+         "addEventListener(\"pageshow\",function(){b=0})})();";
+}
+
+const std::string& Script() {
+  static const std::string script = PageScript();
+  return script;
+}
+
 }  // namespace
 
 void TIWAppForm::CheckNewName(const std::string& name) const {
@@ -44,10 +81,15 @@ void TIWAppForm::ApplyPost(const TFormFields& fields) {
   for (const auto& c : controls_) {
     if (const auto value = fields.Find(c->Name())) c->ApplyPosted(*value);
   }
+  const auto focus = fields.Find(kFocusField);
+  ActiveControl = focus && FindControl(*focus) != nullptr ? std::string(*focus) : std::string();
 }
 
 void TIWAppForm::FireNamedEvent(const TFormFields& fields) {
   const auto name = fields.Find(kEventField);
+  if (const auto change = fields.Find(kChangeField); change && change != name) {
+    if (auto* list = dynamic_cast<TIWComboBox*>(FindControl(*change))) list->Fire();
+  }
   if (!name) return;
   if (TIWControl* c = FindControl(*name)) c->Fire();
 }
@@ -56,13 +98,14 @@ std::string TIWAppForm::RenderPage(std::string_view title, std::string_view acti
                                    const std::vector<std::string>& alerts) const {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"" + EscapeHtml(Lang) + "\"><head><meta charset=\"utf-8\">\n<title>" + PageText(title) +
-      "</title>\n<style>" + kStyle + "</style>\n<script>function " + std::string(kSubmitFunction) +
-      "(n){var f=document.getElementById(\"nf-form\");f.elements[\"" + std::string(kEventField) +
-      "\"].value=n;f.submit();}</script>\n</head><body>\n";
+      "</title>\n<style>" + kStyle + "</style>\n<script>" + Script() + "</script>\n</head><body>\n";
   out += "<form id=\"nf-form\" method=\"post\" action=\"" + EscapeHtml(action_url) +
          "\" accept-charset=\"utf-8\" autocomplete=\"off\" style=\"width:" + std::to_string(Width) +
          "px;height:" + std::to_string(Height) + "px\">\n";
   out += "<input type=\"hidden\" name=\"" + std::string(kEventField) + "\" value=\"\">\n";
+  out += "<input type=\"hidden\" name=\"" + std::string(kChangeField) + "\" value=\"\">\n";
+  out += "<input type=\"hidden\" name=\"" + std::string(kFocusField) + "\" value=\"" + EscapeHtml(ActiveControl) +
+         "\">\n";
   for (const auto& c : controls_) c->Render(out);
   out += "</form>\n";
   for (const std::string& message : alerts) {

@@ -27,6 +27,9 @@ class TIWAppForm {
   int Height = 0;
   std::string Title;  // the page title; the application's name when empty
   std::string Lang = "en";  // the page's language (the html element's lang attribute)
+  // The name of the control that has the focus when the page loads; empty for none. A post sets it
+  // to the control that had the focus when the page was submitted.
+  std::string ActiveControl;
   // Run by the application after the form is made and before it is destroyed.
   TFormEvent OnCreate;
   TFormEvent OnDestroy;
@@ -48,9 +51,12 @@ class TIWAppForm {
   const std::vector<std::unique_ptr<TIWControl>>& Controls() const { return controls_; }
 
   // Applies every posted control value (converted to code page 1251), leaving controls without
-  // a field as they are.
+  // a field as they are, and takes the focused control from the post (none when it names no
+  // control of the form).
   void ApplyPost(const TFormFields& fields);
-  // Runs the handler of the event that the post names, if any. Exceptions pass through.
+  // Runs the handler of the list change that the post carries as not yet submitted, if it names a
+  // list other than the event's control, then the handler of the event that the post names, if
+  // any. Exceptions pass through (a failing change leaves the event unfired).
   void FireNamedEvent(const TFormFields& fields);
 
   // The whole page: the controls inside a form that posts to action_url, then an alert per

@@ -33,6 +33,12 @@ enum class TAlignment { Left, Center, Right };
 // function that fills it and submits the form.
 inline constexpr std::string_view kEventField = "_event";
 inline constexpr std::string_view kSubmitFunction = "nfSubmit";
+// The hidden field that names a list whose change the visitor made from the keyboard and that had
+// not been submitted yet when another control submitted the page; its change fires first.
+inline constexpr std::string_view kChangeField = "_change";
+// The hidden field that names the control that had the focus when the page was submitted; the
+// page that comes back gives that control the focus again.
+inline constexpr std::string_view kFocusField = "_focus";
 
 class TIWControl;
 using TNotifyEvent = std::function<void(TIWControl& sender)>;
@@ -104,8 +110,11 @@ class TIWComboBox : public TIWControl {
   std::string NoSelectionText = "-- No Selection --";
   bool Sorted = false;
   bool Editable = true;  // false renders the list disabled
-  // When set, choosing an item submits the page and names this control's change.
+  // When set, choosing an item submits the page and names this control's change: at once by mouse
+  // or touch; from the keyboard (type-ahead, arrow keys) on Enter, on leaving the list, or after
+  // the keys have rested for kKeyRestMs.
   TNotifyEvent OnChange;
+  static constexpr int kKeyRestMs = 1000;
 
   void Render(std::string& out) const override;
   // Takes a decimal index of -1 or 0..Count-1; anything else, or any value while the list is not

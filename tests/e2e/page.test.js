@@ -77,9 +77,11 @@ const selectedLabel = (page, name) =>
   page.locator(`select[name="${name}"]`).evaluate((s) => s.options[s.selectedIndex].text);
 const editValue = (page, name) => page.locator(`input[name="${name}"]`).inputValue();
 
-// A fresh page of its own, 800 pixels wide, that records the alerts it shows.
-async function openPage() {
+// A fresh page of its own, 800 pixels wide, that records the alerts it shows; with clock, its
+// timers run only as the test advances page.clock, on this page and the pages it loads.
+async function openPage({ clock = false } = {}) {
   const page = await context.newPage();
+  if (clock) await page.clock.install();
   await page.setViewportSize({ width: 800, height: 700 });
   const alerts = [];
   page.on('dialog', async (dialog) => {
@@ -87,6 +89,7 @@ async function openPage() {
     await dialog.dismiss();
   });
   await page.goto(baseUrl);
+  if (clock) await page.clock.pauseAt(Date.now() + 60000);
   return { page, alerts };
 }
 
@@ -307,4 +310,131 @@ test('Iceland and the United Kingdom are chosen under Europe, each town filling 
   } finally {
     await page.close();
   }
+});
+
+// The posts a page sends from now on, as their bodies.
+function recordPosts(page) {
+  const posts = [];
+  page.on('request', (request) => {
+    if (request.method() === 'POST') posts.push(new URLSearchParams(request.postData() || ''));
+  });
+  return posts;
+}
+
+const focusedName = (page) => page.evaluate(() => document.activeElement && document.activeElement.name);
+
+// Presses the down arrow in the focused list until it shows label; fails after `limit` presses.
+async function arrowTo(page, name, label, limit = 40) {
+  for (let i = 0; (await selectedLabel(page, name)) !== label; ++i) {
+    assert.ok(i < limit, `${label} not reached in ${name}`);
+    await page.keyboard.press('ArrowDown');
+  }
+}
+
+// The keyboard tests run on the page's own clock: its timers fire only when the test advances it.
+test('a town typed into the focused list is submitted once, a second after the last key, and keeps the focus', async () => {
+  const { page, alerts } = await openPage({ clock: true });
+  await typeDate(page, '1991', 'Jul', '15');
+  await choose(page, 'IWComboBox2', (l) => l === 'America');
+  await choose(page, 'IWComboBox3', (l) => l === 'Brazil');
+  const posts = recordPosts(page);
+  await page.locator('select[name="IWComboBox4"]').focus();
+  // 0.9 s between keys: every key puts the submission off again.
+  for (const key of 'Sao Paulo') {
+    await page.keyboard.press(key === ' ' ? 'Space' : key);
+    await page.clock.runFor(900);
+  }
+  assert.equal(posts.length, 0);
+  assert.ok((await selectedLabel(page, 'IWComboBox4')).startsWith('Sao Paulo '));
+  await Promise.all([page.waitForNavigation(), page.clock.runFor(200)]);
+  assert.equal(posts.length, 1);
+  assert.equal(posts[0].get('_event'), 'IWComboBox4');
+  assert.ok((await selectedLabel(page, 'IWComboBox4')).startsWith('Sao Paulo '));
+  // The atlas gives Sao Paulo as 23S3251 46W3810, on standard time (3 W) in July.
+  assert.deepEqual([await editValue(page, 'IWEdit1'), await selectedLabel(page, 'IWComboBox12'),
+    await editValue(page, 'IWEdit6'), await selectedLabel(page, 'IWComboBox13'), await zoneShown(page)],
+  ['23.3251', 'S', '46.3810', 'W', '3.0000 W']);
+  assert.equal(await focusedName(page), 'IWComboBox4');
+  await page.keyboard.press('Tab');
+  assert.equal(await focusedName(page), 'IWEdit1');
+  assert.deepEqual(alerts, []);
+  await page.close();
+});
+
+test('the arrow keys walk the Region list to Europe and Enter submits it once', async () => {
+  const { page, alerts } = await openPage({ clock: true });
+  const posts = recordPosts(page);
+  await page.locator('select[name="IWComboBox2"]').focus();
+  await arrowTo(page, 'IWComboBox2', 'Europe');
+  assert.equal(posts.length, 0);
+  await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
+  // The post is the list's change alone.
+  assert.equal(posts.length, 1);
+  assert.deepEqual([posts[0].get('_event'), posts[0].get('_change')], ['IWComboBox2', '']);
+  assert.equal(await page.getByText('Fitness (0-100 scale)=').count(), 0);
+  assert.equal(await selectedLabel(page, 'IWComboBox2'), 'Europe');
+  assert.ok((await page.locator('select[name="IWComboBox3"] option').allTextContents()).includes('Germany'));
+  assert.equal(await focusedName(page), 'IWComboBox2');
+  assert.deepEqual(alerts, []);
+  await page.close();
+});
+
+test('leaving a list by Tab submits its change once and the focus goes on where Tab took it', async () => {
+  const { page, alerts } = await openPage({ clock: true });
+  await choose(page, 'IWComboBox2', (l) => l === 'Europe');
+  const posts = recordPosts(page);
+  await page.locator('select[name="IWComboBox3"]').focus();
+  await page.keyboard.type('Germ');
+  await Promise.all([page.waitForNavigation(), page.keyboard.press('Tab')]);
+  assert.equal(posts.length, 1);
+  assert.equal(await selectedLabel(page, 'IWComboBox3'), 'Germany');
+  assert.ok((await page.locator('select[name="IWComboBox4"] option').allTextContents()).some((l) => l.startsWith('Berlin')));
+  assert.equal(await focusedName(page), 'IWComboBox4');
+  // Back at the choice the page came with, the list has nothing to submit: the next post is the Town list's own.
+  await page.locator('select[name="IWComboBox3"]').focus();
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Tab');
+  await page.clock.runFor(2000);
+  await choose(page, 'IWComboBox4', (l) => l.startsWith('Berlin'));
+  assert.equal(posts.length, 2);
+  assert.equal(posts[1].get('_event'), 'IWComboBox4');
+  assert.equal(posts[1].get('_change'), '');
+  assert.equal(await selectedLabel(page, 'IWComboBox3'), 'Germany');
+  assert.deepEqual(alerts, []);
+  await page.close();
+});
+
+test('"Calculate!" clicked straight after a town typed scores that town in the same submission', async () => {
+  const { page, alerts } = await openPage({ clock: true });
+  await typeDate(page, '1980', 'Apr', '6');
+  await choose(page, 'IWComboBox2', (l) => l === 'Europe');
+  await choose(page, 'IWComboBox3', (l) => l === 'Germany');
+  const posts = recordPosts(page);
+  await page.locator('select[name="IWComboBox4"]').focus();
+  await page.keyboard.type('Berlin');
+  await calculate(page);
+  assert.equal(posts.length, 1);
+  assert.deepEqual([posts[0].get('_event'), posts[0].get('_change')], ['IWButton1', 'IWComboBox4']);
+  assert.ok((await selectedLabel(page, 'IWComboBox4')).startsWith('Berlin'));
+  assert.equal(await zoneShown(page), '2.0000 E');
+  assert.match(await page.getByText('Fitness (0-100 scale)=').textContent(), /^Fitness \(0-100 scale\)=/);
+  assert.equal(await focusedName(page), 'IWButton1');
+  assert.deepEqual(alerts, []);
+  await page.close();
+});
+
+test('a choice by mouse submits at once, also after keys in the same list', async () => {
+  const { page, alerts } = await openPage({ clock: true });
+  await choose(page, 'IWComboBox2', (l) => l === 'Europe');
+  const posts = recordPosts(page);
+  const country = page.locator('select[name="IWComboBox3"]');
+  await country.focus();
+  await page.keyboard.type('Fr');
+  await country.click();
+  await Promise.all([page.waitForNavigation(), country.selectOption({ label: 'Germany' })]);
+  assert.equal(posts.length, 1);
+  assert.equal(await selectedLabel(page, 'IWComboBox3'), 'Germany');
+  assert.deepEqual(alerts, []);
+  await page.close();
 });

@@ -119,6 +119,62 @@ TEST_F(WebPackTest, PostAppliesValuesThenFiresTheNamedHandlerOnly) {
   EXPECT_TRUE(Contains(y.response, ">chose one</span>"));
 }
 
+// A list changed from the keyboard and not yet submitted travels with the next post, whose own
+// event fires after it; only a list's change is fired that way, and never twice.
+TEST_F(WebPackTest, PendingListChangeFiresBeforeThePostsOwnEvent) {
+  struct Case {
+    const char* body;
+    int changes;
+    int clicks;
+    const char* result;
+  };
+  for (const Case& c : {
+           Case{"Choice=0&_change=Choice&_event=Go", 1, 1, ">name=2006</span>"},
+           Case{"Choice=0&_change=Choice&_event=Choice", 1, 0, ">chose one</span>"},
+           Case{"Choice=2&_change=Choice", 1, 0, ">chose three</span>"},
+           Case{"_change=Go&_event=Choice", 1, 0, ">chose two</span>"},
+           Case{"_change=Nothing&_event=Go", 0, 1, ">name=2006</span>"},
+           Case{"_change=&_event=Go", 0, 1, ">name=2006</span>"},
+       }) {
+    const int changes = log.changes;
+    const int clicks = log.clicks;
+    const FakeExchange x = Post(*app, Open(), c.body);
+    EXPECT_EQ(x.StatusCode(), 200) << c.body;
+    EXPECT_EQ(log.changes - changes, c.changes) << c.body;
+    EXPECT_EQ(log.clicks - clicks, c.clicks) << c.body;
+    EXPECT_TRUE(Contains(x.response, c.result)) << c.body;
+  }
+  // The change's partial work stays when the event then fails.
+  const FakeExchange failed = Post(*app, Open(), "Choice=0&_change=Choice&_event=Fail");
+  EXPECT_TRUE(Contains(failed.response, ">partial</span>"));
+  EXPECT_TRUE(Contains(failed.response, "<option value=\"0\" selected>one</option>"));
+}
+
+// The page names the focused control in its focus field; a post sets it to the control it names,
+// and to none when it names none of the form's controls or leaves the field out.
+TEST_F(WebPackTest, PostedFocusComesBackWithThePage) {
+  const std::string first = Open();
+  const FakeExchange opened = Post(*app, first, "");
+  EXPECT_TRUE(Contains(opened.response, "<input type=\"hidden\" name=\"_event\" value=\"\">\n"
+                                        "<input type=\"hidden\" name=\"_change\" value=\"\">\n"
+                                        "<input type=\"hidden\" name=\"_focus\" value=\"\">\n"));
+  std::string action = ActionOf(opened.response);
+  for (const auto& [body, focus] : std::vector<std::pair<std::string, std::string>>{
+           {"Choice=0&_event=Choice&_focus=Choice", "Choice"},
+           {"_event=Go&_focus=Go", "Go"},
+           {"_event=Go&_focus=Nothing", ""},
+           {"_focus=Choice", "Choice"},
+           {"_focus=_event", ""},
+           {"_focus=%22%3E%3Cb%3E", ""},
+           {"_focus=NameEdit", "NameEdit"},
+           {"_event=Go", ""},
+       }) {
+    const FakeExchange x = Post(*app, action, body);
+    EXPECT_TRUE(Contains(x.response, "name=\"_focus\" value=\"" + focus + "\">")) << body;
+    action = ActionOf(x.response);
+  }
+}
+
 TEST_F(WebPackTest, UnknownOrMalformedSessionGetsTheNotFoundPage) {
   Open();
   for (const std::string& path : {"/EXEC/1/" + NewSessionId(), std::string("/EXEC/1/ABCDEF"), std::string("/EXEC/x/") + NewSessionId(),
