@@ -14,7 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/webpack/app_form.h"
@@ -34,6 +36,14 @@ inline constexpr const char* kServiceBusyText =
     "Too many visitors at the moment. Please try again in a minute.";
 // The Retry-After of the busy answer: the reaper's default sweep.
 inline constexpr int kServiceBusyRetrySeconds = 60;
+// Past its own share of sessions, a client address is asked to come back once the reaper has
+// ended some of its idle ones (429 with the same Retry-After).
+inline constexpr const char* kTooManySessionsText =
+    "Too many sessions from your address at the moment. Please try again in a few minutes.";
+// A request that waited the whole BusyWait for its session's previous request (503).
+inline constexpr const char* kSessionBusyText =
+    "Your previous request is still being served. Please try again in a moment.";
+inline constexpr int kSessionBusyRetrySeconds = 5;
 
 struct TApplicationOptions {
   TClock Clock;  // steady_clock::now when empty
@@ -42,6 +52,12 @@ struct TApplicationOptions {
   // Live sessions at most; 0 for no cap. Past it a new visitor gets 503 with Retry-After, and
   // the live sessions go on as before.
   std::size_t MaxSessions = 0;
+  // Live sessions at most from one client (SessionClientKey of the request's address); 0 for no
+  // cap. Past it that client gets 429 with Retry-After, and everyone else is served as before.
+  std::size_t MaxSessionsPerClient = 0;
+  // How long a request waits while another request of its session is being served, before it
+  // gets the busy answer (503 with Retry-After) instead of its page.
+  std::chrono::milliseconds BusyWait{std::chrono::seconds(5)};
   // Replaces the controller's SessionTimeout minutes when not zero.
   std::chrono::milliseconds SessionTimeout{0};
   // How long Stop waits for a request still being served before it leaves that session.
@@ -60,7 +76,9 @@ class TIWSession {
  private:
   friend class TIWApplication;
   std::string id_;
-  std::mutex busy_;  // held while a request or the reaper works on the session
+  std::timed_mutex busy_;  // held while a request or the reaper works on the session
+  std::string client_;      // SessionClientKey of the address that opened it
+  bool ended_ = false;      // destroyed: a request that waited for it finds no form
   std::chrono::steady_clock::time_point last_access_;
   std::unique_ptr<TIWAppForm> form_;
   std::uint64_t track_ = 0;
@@ -73,6 +91,7 @@ struct TRequest {
   std::string Path;
   std::string ContentType;
   std::string Body;
+  std::string ClientAddress = "";  // the visitor's numeric IP address; "" when the server gives none
 };
 
 struct TResponse {
@@ -111,6 +130,8 @@ class TIWApplication {
   TResponse ServeSession(const TRequest& request, std::uint64_t track, const std::string& id);
   TResponse RenderForm(TIWSession& session, const std::string& script_name, std::vector<std::string> alerts);
   void DestroySession(TIWSession& session);
+  // Uncounts one session of `client`; sessions_mutex_ is held.
+  void ReleaseClientSlot(const std::string& client);
   void ReaperLoop();
 
   TFormFactory form_factory_;
@@ -118,12 +139,16 @@ class TIWApplication {
   TClock clock_;
   std::chrono::milliseconds reaper_interval_;
   std::size_t max_sessions_;
+  std::size_t max_sessions_per_client_;
+  std::chrono::milliseconds busy_wait_;
   std::chrono::milliseconds session_timeout_;
   std::chrono::milliseconds stop_wait_;
 
   mutable std::mutex sessions_mutex_;
   std::map<std::string, std::shared_ptr<TIWSession>> sessions_;
   std::size_t starting_ = 0;  // sessions being made, counted against the cap
+  // Live and starting sessions of each client that has any (only when the cap per client is set).
+  std::unordered_map<std::string, std::size_t> per_client_;
 
   std::mutex stop_mutex_;
   std::condition_variable stop_signal_;
@@ -135,5 +160,11 @@ class TIWApplication {
 // A new session identifier: 128 bits from the operating system's secure random source, as 32
 // lower-case hexadecimal digits. Raises std::system_error when the source fails.
 std::string NewSessionId();
+
+// The client that a numeric IP address stands for when sessions are counted per client: an IPv4
+// address as it is; an IPv6 address by its /64 prefix (one network, where a single host is
+// usually given the whole prefix to draw addresses from), except an IPv4-mapped one, which is
+// its IPv4 address. Text that is not an address stands for itself; "" (no address) for no client.
+std::string SessionClientKey(std::string_view address);
 
 }  // namespace natalfit::platform::webpack
