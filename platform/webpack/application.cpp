@@ -219,7 +219,7 @@ TResponse TIWApplication::NewSession(const TRequest& request) {
   } starting{*this, client};
   auto session = std::make_shared<TIWSession>(NewSessionId());
   session->client_ = client;
-  std::unique_lock<std::timed_mutex> hold(session->busy_);
+  std::unique_lock<TSessionLock> hold(session->busy_);
   try {
     if (controller_->OnNewSession) controller_->OnNewSession(*session);
     session->form_ = form_factory_();
@@ -261,13 +261,13 @@ TResponse TIWApplication::ServeSession(const TRequest& request, std::uint64_t tr
   }
 
   std::shared_ptr<TIWSession> session;
-  std::unique_lock<std::timed_mutex> hold;
+  std::unique_lock<TSessionLock> hold;
   {
     std::lock_guard<std::mutex> lock(sessions_mutex_);
     const auto it = sessions_.find(id);
     if (it == sessions_.end()) return SessionNotFound(request.ScriptName);
     session = it->second;
-    hold = std::unique_lock<std::timed_mutex>(session->busy_, std::try_to_lock);
+    hold = std::unique_lock<TSessionLock>(session->busy_, std::try_to_lock);
   }
   if (!hold.owns_lock()) {
     // Another request of the session (a double click, a second tab) is being served. Answering
@@ -390,7 +390,7 @@ void TIWApplication::Stop() {
   // Polled rather than a timed lock: the wait is short and only at the end.
   const auto deadline = std::chrono::steady_clock::now() + stop_wait_;
   for (auto& [id, s] : remaining) {
-    std::unique_lock<std::timed_mutex> hold(s->busy_, std::try_to_lock);
+    std::unique_lock<TSessionLock> hold(s->busy_, std::try_to_lock);
     while (!hold.owns_lock() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       hold.try_lock();

@@ -64,6 +64,44 @@ struct TApplicationOptions {
   std::chrono::milliseconds StopWait{std::chrono::seconds(2)};
 };
 
+// The lock that one request (or the reaper) holds while it works on a session: try_lock for
+// those that never wait, try_lock_for for a request that waits its turn. Built on a condition
+// variable rather than std::timed_mutex, whose timed wait (pthread_mutex_clocklock) the thread
+// sanitizer does not see.
+class TSessionLock {
+ public:
+  bool try_lock() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (held_) return false;
+    held_ = true;
+    return true;
+  }
+  template <class Rep, class Period>
+  bool try_lock_for(const std::chrono::duration<Rep, Period>& wait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!free_.wait_for(lock, wait, [this] { return !held_; })) return false;
+    held_ = true;
+    return true;
+  }
+  void lock() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    free_.wait(lock, [this] { return !held_; });
+    held_ = true;
+  }
+  void unlock() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = false;
+    }
+    free_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable free_;
+  bool held_ = false;
+};
+
 class TIWSession {
  public:
   explicit TIWSession(std::string id) : id_(std::move(id)) {}
@@ -76,7 +114,7 @@ class TIWSession {
  private:
   friend class TIWApplication;
   std::string id_;
-  std::timed_mutex busy_;  // held while a request or the reaper works on the session
+  TSessionLock busy_;       // held while a request or the reaper works on the session
   std::string client_;      // SessionClientKey of the address that opened it
   bool ended_ = false;      // destroyed: a request that waited for it finds no form
   std::chrono::steady_clock::time_point last_access_;
