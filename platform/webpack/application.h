@@ -1,5 +1,6 @@
 // The application: sessions tracked in the URL, each with its form; one request of a session at a
-// time; the reaper of idle sessions; the road of one request from its path and body to the page.
+// time (another one waits its turn); live sessions capped in all and per client address; the
+// reaper of idle sessions; the road of one request from its path and body to the page.
 //
 // URLs: the start address (the script name, or "/" under it) opens a new session;
 // <script>/<ExecCmd>/<track>/<session id> serves one. The track is the number of the session's
