@@ -276,7 +276,7 @@ TResponse TIWApplication::ServeSession(const TRequest& request, std::uint64_t tr
     // outside the table's lock so that other sessions go on meanwhile. A wait that runs out
     // gets the busy answer, still not the not-found page.
     if (!hold.try_lock_for(busy_wait_)) return SessionBusy();
-    // Ended while this request waited (the reaper or Stop came first).
+    // Ended while this request waited: Stop came first.
     if (session->ended_) return SessionNotFound(request.ScriptName);
   }
   session->last_access_ = clock_();
