@@ -45,6 +45,8 @@ std::optional<unsigned long> NumberSetting(const char* variable, unsigned long m
 wp::TApplicationOptions ApplicationOptions() {
   wp::TApplicationOptions options;
   options.MaxSessions = NumberSetting(ext::kMaxSessionsVariable, 100000000).value_or(kDefaultMaxSessions);
+  options.MaxSessionsPerClient = NumberSetting(ext::kMaxSessionsPerClientVariable, 100000000)
+                                     .value_or(std::max<std::size_t>(1, options.MaxSessions / kDefaultSessionShareOfClient));
   if (const auto seconds = NumberSetting(ext::kSessionTimeoutVariable, 86400)) {
     options.SessionTimeout = std::chrono::seconds(*seconds);
     // A short time-out is swept often enough to end sessions near it.

@@ -97,6 +97,8 @@ using TerminateExtensionFn = bool (*)(std::uint32_t flags);
 // (decimal numbers; an extension uses its own defaults for those not set).
 inline constexpr const char* kMaxSessionsVariable = "NATALFIT_MAX_SESSIONS";        // live sessions at most
 inline constexpr const char* kSessionTimeoutVariable = "NATALFIT_SESSION_TIMEOUT";  // seconds idle
+// Live sessions at most from one client address.
+inline constexpr const char* kMaxSessionsPerClientVariable = "NATALFIT_MAX_SESSIONS_PER_CLIENT";
 
 inline constexpr const char* kGetExtensionVersionName = "GetExtensionVersion";
 inline constexpr const char* kHttpExtensionProcName = "HttpExtensionProc";

@@ -40,7 +40,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
     }
     static constexpr const char* kNames[] = {"bind",         "port",           "threads",      "extension",
                                              "max-connections", "max-per-client", "head-timeout", "max-sessions",
-                                             "session-timeout"};
+                                             "session-timeout", "max-sessions-per-client"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       throw UsageError("unknown option \"" + arg + "\"");
     }
@@ -65,6 +65,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       o.max_sessions = ParseNumber(name, *value, 100000000, 1);
     } else if (name == "session-timeout") {
       o.session_timeout = ParseNumber(name, *value, 86400, 1);
+    } else if (name == "max-sessions-per-client") {
+      o.max_sessions_per_client = ParseNumber(name, *value, 100000000, 1);
     } else {
       if (value->empty()) throw UsageError("--extension needs a path");
       o.extension = *value;
@@ -87,7 +89,11 @@ std::string HostUsage(const std::string& program) {
          "  --max-sessions N      live sessions at most; past it a new visitor is asked to come back\n"
          "                        later (default: the extension's, 40000 for natalfit)\n"
          "  --session-timeout S   seconds idle before a session ends (default: the extension's,\n"
-         "                        600 for natalfit)\n";
+         "                        600 for natalfit)\n"
+         "  --max-sessions-per-client N\n"
+         "                        live sessions at most from one client address (an IPv6 /64 counts\n"
+         "                        as one); past it that address is asked to come back later (default:\n"
+         "                        the extension's, a fortieth of --max-sessions for natalfit)\n";
 }
 
 }  // namespace natalfit::platform::host

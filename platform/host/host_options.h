@@ -21,6 +21,7 @@ struct HostOptions {
   // kSessionTimeoutVariable) when given; the extension has its own defaults.
   std::optional<unsigned long> max_sessions;
   std::optional<unsigned long> session_timeout;  // seconds
+  std::optional<unsigned long> max_sessions_per_client;  // extension::kMaxSessionsPerClientVariable
   bool help = false;
 };
 
@@ -31,7 +32,8 @@ class UsageError : public std::runtime_error {
 };
 
 // Parses --bind ADDRESS, --port N, --threads N, --extension PATH, --max-connections N,
-// --max-per-client N, --head-timeout SECONDS, --max-sessions N, --session-timeout SECONDS (each
+// --max-per-client N, --head-timeout SECONDS, --max-sessions N, --session-timeout SECONDS,
+// --max-sessions-per-client N (each
 // also as --name=value) and --help. `default_extension` is used when --extension is not given; an empty one makes the
 // option required. Raises UsageError with a message for anything else.
 HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::string& default_extension);

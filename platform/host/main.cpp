@@ -86,6 +86,10 @@ int main(int argc, char** argv) {
   if (options.session_timeout) {
     ::setenv(natalfit::platform::extension::kSessionTimeoutVariable, std::to_string(*options.session_timeout).c_str(), 1);
   }
+  if (options.max_sessions_per_client) {
+    ::setenv(natalfit::platform::extension::kMaxSessionsPerClientVariable,
+             std::to_string(*options.max_sessions_per_client).c_str(), 1);
+  }
   const unsigned connections = FitConnections(options.max_connections);
   if (connections < options.max_connections) {
     log("the open-file limit allows " + std::to_string(connections) + " connections, not " +

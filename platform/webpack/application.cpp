@@ -1,6 +1,8 @@
 #include "platform/webpack/application.h"
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -47,6 +49,19 @@ void ReleaseFreedMemory() {
 #ifdef __GLIBC__
   ::malloc_trim(0);
 #endif
+}
+
+TResponse TooManySessions() {
+  TResponse r = SimplePage(429, "Too Many Requests", kTooManySessionsText);
+  r.Headers.emplace_back("Retry-After", std::to_string(kServiceBusyRetrySeconds));
+  r.LogPath = "/";
+  return r;
+}
+
+TResponse SessionBusy() {
+  TResponse r = SimplePage(503, "Service Unavailable", kSessionBusyText);
+  r.Headers.emplace_back("Retry-After", std::to_string(kSessionBusyRetrySeconds));
+  return r;
 }
 
 TResponse SessionNotStarted() {
@@ -96,6 +111,23 @@ std::string NewSessionId() {
   return id;
 }
 
+std::string SessionClientKey(std::string_view address) {
+  if (address.empty()) return "";
+  const std::string text(address);
+  in_addr v4{};
+  if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) return text;
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, text.c_str(), &v6) != 1) return text;
+  char shown[INET6_ADDRSTRLEN] = "";
+  if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+    ::inet_ntop(AF_INET, v6.s6_addr + 12, shown, sizeof shown);
+    return shown;
+  }
+  std::fill(v6.s6_addr + 8, v6.s6_addr + 16, 0);
+  ::inet_ntop(AF_INET6, &v6, shown, sizeof shown);
+  return std::string(shown) + "/64";
+}
+
 TIWApplication::TIWApplication(TFormFactory form_factory,
                                std::unique_ptr<TIWServerControllerBase> controller,
                                TApplicationOptions options)
@@ -104,6 +136,8 @@ TIWApplication::TIWApplication(TFormFactory form_factory,
       clock_(options.Clock ? std::move(options.Clock) : TClock(&std::chrono::steady_clock::now)),
       reaper_interval_(options.ReaperInterval),
       max_sessions_(options.MaxSessions),
+      max_sessions_per_client_(options.MaxSessionsPerClient),
+      busy_wait_(options.BusyWait),
       session_timeout_(options.SessionTimeout),
       stop_wait_(options.StopWait) {
   if (!form_factory_ || !controller_) throw std::invalid_argument("an application needs a form and a controller");
@@ -159,23 +193,33 @@ TResponse TIWApplication::Handle(const TRequest& request) {
 }
 
 TResponse TIWApplication::NewSession(const TRequest& request) {
+  // Without an address there is no client to count; the cap on all sessions still holds.
+  const std::string client = max_sessions_per_client_ != 0 ? SessionClientKey(request.ClientAddress) : "";
   {
     std::lock_guard<std::mutex> lock(sessions_mutex_);
+    if (!client.empty()) {
+      const auto it = per_client_.find(client);
+      if (it != per_client_.end() && it->second >= max_sessions_per_client_) return TooManySessions();
+    }
     if (max_sessions_ != 0 && sessions_.size() + starting_ >= max_sessions_) return ServiceBusy();
     ++starting_;
+    if (!client.empty()) ++per_client_[client];
   }
   // Uncounts a session that is not made, on every way out.
   struct Starting {
     TIWApplication& app;
+    const std::string& client;
     bool pending = true;
     ~Starting() {
       if (!pending) return;
       std::lock_guard<std::mutex> lock(app.sessions_mutex_);
       --app.starting_;
+      app.ReleaseClientSlot(client);
     }
-  } starting{*this};
+  } starting{*this, client};
   auto session = std::make_shared<TIWSession>(NewSessionId());
-  std::unique_lock<std::mutex> hold(session->busy_);
+  session->client_ = client;
+  std::unique_lock<TSessionLock> hold(session->busy_);
   try {
     if (controller_->OnNewSession) controller_->OnNewSession(*session);
     session->form_ = form_factory_();
@@ -217,13 +261,24 @@ TResponse TIWApplication::ServeSession(const TRequest& request, std::uint64_t tr
   }
 
   std::shared_ptr<TIWSession> session;
+  std::unique_lock<TSessionLock> hold;
   {
     std::lock_guard<std::mutex> lock(sessions_mutex_);
     const auto it = sessions_.find(id);
-    if (it == sessions_.end() || !it->second->busy_.try_lock()) return SessionNotFound(request.ScriptName);
+    if (it == sessions_.end()) return SessionNotFound(request.ScriptName);
     session = it->second;
+    hold = std::unique_lock<TSessionLock>(session->busy_, std::try_to_lock);
   }
-  std::unique_lock<std::mutex> hold(session->busy_, std::adopt_lock);
+  if (!hold.owns_lock()) {
+    // Another request of the session (a double click, a second tab) is being served. Answering
+    // this one as if the session did not exist would tell a visitor who clicked twice that the
+    // session had expired, so it departs from answering at once: it takes its turn, waiting
+    // outside the table's lock so that other sessions go on meanwhile. A wait that runs out
+    // gets the busy answer, still not the not-found page.
+    if (!hold.try_lock_for(busy_wait_)) return SessionBusy();
+    // Ended while this request waited: Stop came first.
+    if (session->ended_) return SessionNotFound(request.ScriptName);
+  }
   session->last_access_ = clock_();
 
   std::vector<std::string> alerts;
@@ -268,6 +323,13 @@ void TIWApplication::DestroySession(TIWSession& session) {
   }
   session.form_.reset();
   session.Data.reset();
+  session.ended_ = true;
+}
+
+void TIWApplication::ReleaseClientSlot(const std::string& client) {
+  if (client.empty()) return;
+  const auto it = per_client_.find(client);
+  if (it != per_client_.end() && --it->second == 0) per_client_.erase(it);
 }
 
 std::size_t TIWApplication::ReapIdleSessions() {
@@ -286,6 +348,7 @@ std::size_t TIWApplication::ReapIdleSessions() {
       }
       if (now - s.last_access_ >= timeout) {
         doomed.push_back(it->second);
+        ReleaseClientSlot(s.client_);
         it = sessions_.erase(it);
       } else {
         s.busy_.unlock();
@@ -322,11 +385,12 @@ void TIWApplication::Stop() {
   {
     std::lock_guard<std::mutex> lock(sessions_mutex_);
     remaining.swap(sessions_);
+    per_client_.clear();
   }
   // Polled rather than a timed lock: the wait is short and only at the end.
   const auto deadline = std::chrono::steady_clock::now() + stop_wait_;
   for (auto& [id, s] : remaining) {
-    std::unique_lock<std::mutex> hold(s->busy_, std::try_to_lock);
+    std::unique_lock<TSessionLock> hold(s->busy_, std::try_to_lock);
     while (!hold.owns_lock() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       hold.try_lock();

@@ -131,6 +131,7 @@ std::uint32_t ServeBlock(TIWApplication& app, ext::ExtensionControlBlock& block)
   request.Path = block.path_info ? block.path_info : "";
   request.ContentType = block.content_type ? block.content_type : "";
   request.ScriptName = ServerVariable(block, "SCRIPT_NAME");
+  request.ClientAddress = ServerVariable(block, "REMOTE_ADDR");
   TResponse response;
   if (block.total_bytes > kMaxBodyBytes) {
     response = TResponse{413, "Content Too Large", {},

@@ -111,6 +111,20 @@ TEST_F(HostTest, HandsTheRequestToTheExtensionAndItsAnswerBack) {
       << lines[0];
 }
 
+// REMOTE_ADDR is the address of the connection the request came on, over IPv4 and IPv6.
+TEST_F(HostTest, TheExtensionSeesEachClientsOwnAddress) {
+  for (const char* source : {"127.0.0.2", "127.0.0.3"}) {
+    const auto r = Request(server->Port(), "GET", "/echo", "", "", source);
+    ASSERT_EQ(r.status, 200) << source;
+    EXPECT_TRUE(Contains(r.body, std::string("\nremote=") + source + "\n")) << r.body;
+  }
+  HttpHost v6(library.Proc(), HttpHost::Settings{"::1", 0, 1}, nullptr);
+  v6.Start();
+  const auto r = Request(v6.Port(), "GET", "/echo", "", "", "::1");
+  ASSERT_EQ(r.status, 200);
+  EXPECT_TRUE(Contains(r.body, "\nremote=::1\n")) << r.body;
+}
+
 TEST_F(HostTest, StatusesComeFromTheExtensionOrItsFailure) {
   struct Case {
     const char* path;
@@ -396,6 +410,63 @@ TEST(HostWithWebPack, ServesTheFormAndAppliesItsPost) {
   }
 }
 
+// The web pack behind the real server counts sessions by the address each connection comes
+// from, and serves two posts of one session that arrive at once one after the other.
+TEST(HostWithWebPack, SessionsAreCountedPerClientAddressAndADoubleClickIsServedTwice) {
+  webpack::testing::FormLog log;
+  webpack::TApplicationOptions options;
+  options.StartReaper = false;
+  options.MaxSessionsPerClient = 2;
+  webpack::TIWApplication app([&log] { return std::make_unique<webpack::testing::TestForm>(log); },
+                              webpack::testing::TestController(), std::move(options));
+  g_served = &app;
+  HttpHost server(&ServeTestApplication, {"127.0.0.1", 0, 4}, nullptr);
+  server.Start();
+  std::string action;
+  for (int i = 0; i < 2; ++i) {
+    const auto page = Request(server.Port(), "GET", "/", "", "", "127.0.0.2");
+    ASSERT_EQ(page.status, 200);
+    action = webpack::testing::ActionOf(page.body);
+  }
+  const auto refused = Request(server.Port(), "GET", "/", "", "", "127.0.0.2");
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.headers.at("retry-after"), "60");
+  EXPECT_TRUE(Contains(refused.body, webpack::kTooManySessionsText));
+  EXPECT_EQ(Request(server.Port(), "GET", "/", "", "", "127.0.0.3").status, 200);
+
+  // A double click: the first post is held in its handler while the second arrives.
+  {
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.hold_clicks = true;
+  }
+  const std::string post = "POST " + action +
+                           " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n"
+                           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n\r\n_event=Go";
+  testing::Connection first(server.Port(), "127.0.0.2");
+  testing::Connection second(server.Port(), "127.0.0.2");
+  ASSERT_TRUE(first.Send(post));
+  {
+    std::unique_lock<std::mutex> lock(log.mutex);
+    log.changed.wait(lock, [&] { return log.inside_click; });
+  }
+  ASSERT_TRUE(second.Send(post));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.release = true;
+  }
+  log.changed.notify_all();
+  for (testing::Connection* c : {&first, &second}) {
+    const auto reply = testing::ParseReply(c->Read(std::chrono::seconds(60)));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_FALSE(Contains(reply.body, webpack::kSessionNotFoundText));
+    EXPECT_TRUE(Contains(reply.body, ">name=2006</span>"));
+  }
+  EXPECT_EQ(log.clicks, 1);
+  server.Stop();
+  g_served = nullptr;
+}
+
 TEST(HostLog, LineKeepsOnlyPrintableAsciiAndCutsLongPaths) {
   using namespace std::chrono;
   const auto when = system_clock::time_point(seconds(1798329600));  // 2026-12-27T00:00:00Z
@@ -425,20 +496,23 @@ TEST(HostOptions, DefaultsAndFlags) {
   EXPECT_EQ(d.head_timeout, 10u);
   EXPECT_FALSE(d.max_sessions);
   EXPECT_FALSE(d.session_timeout);
+  EXPECT_FALSE(d.max_sessions_per_client);
   const HostOptions limits = ParseHostOptions({"--max-connections", "100", "--max-per-client=5", "--head-timeout", "3",
-                                               "--max-sessions", "7", "--session-timeout=2"},
+                                               "--max-sessions", "7", "--session-timeout=2",
+                                               "--max-sessions-per-client", "3"},
                                               "/x.so");
   EXPECT_EQ(limits.max_connections, 100u);
   EXPECT_EQ(limits.max_connections_per_client, 5u);
   EXPECT_EQ(limits.head_timeout, 3u);
   EXPECT_EQ(limits.max_sessions, 7ul);
   EXPECT_EQ(limits.session_timeout, 2ul);
+  EXPECT_EQ(limits.max_sessions_per_client, 3ul);
   EXPECT_TRUE(ParseHostOptions({"--help"}, "").help);
   const std::vector<std::vector<std::string>> bad = {
       {"--port", "70000"}, {"--port", "-1"}, {"--port", "8o"}, {"--threads"}, {"--verbose"}, {"serve"}, {},
       // A limit of nothing would refuse everyone.
       {"--max-connections", "0"}, {"--max-per-client", "0"}, {"--head-timeout", "0"}, {"--max-sessions", "0"},
-      {"--session-timeout", "0"}};
+      {"--session-timeout", "0"}, {"--max-sessions-per-client", "0"}, {"--max-sessions-per-client"}};
   for (const auto& args : bad) EXPECT_THROW(ParseHostOptions(args, ""), UsageError) << args.size();
 }
 
@@ -700,6 +774,34 @@ TEST(HostProgram, ReadsTheAtlasFromItsCurrentDirectoryWhenTheDataDirectoryHasNon
   log = refusal();
   EXPECT_TRUE(Contains(log, "the data directory " + data.string() + "/ has no towns.ndx")) << log;
   EXPECT_FALSE(Contains(log, "current directory")) << log;
+  fs::remove_all(dir);
+}
+
+// The service's own share per client address: a fortieth of --max-sessions unless
+// --max-sessions-per-client says otherwise; the address is each connection's own.
+TEST(HostProgram, HandsTheSessionLimitsPerClientToTheExtension) {
+  const fs::path dir = fs::temp_directory_path() / ("natalfit_program_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Case {
+    std::vector<std::string> limits;
+    int per_client;
+  };
+  const Case cases[] = {{{"--max-sessions", "80"}, 2}, {{"--max-sessions-per-client", "1"}, 1}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--port", "0", "--extension", NATALFIT_EXTENSION};
+    args.insert(args.end(), c.limits.begin(), c.limits.end());
+    HostProcess host(args, {"NATALFIT_DATA_DIR=" NATALFIT_BUNDLED_DATA, "NATALFIT_PROGRAM_DIR=" + dir.string()});
+    const std::uint16_t port = PortOf(host.FirstLine());
+    ASSERT_NE(port, 0);
+    for (int i = 0; i < c.per_client; ++i) EXPECT_EQ(Request(port, "GET", "/", "", "", "127.0.0.2").status, 200);
+    const auto refused = Request(port, "GET", "/", "", "", "127.0.0.2");
+    EXPECT_EQ(refused.status, 429) << c.limits[0];
+    EXPECT_EQ(refused.headers.at("retry-after"), "60");
+    EXPECT_EQ(Request(port, "GET", "/", "", "", "127.0.0.3").status, 200) << c.limits[0];
+    host.Signal(SIGTERM);
+    EXPECT_NE(host.Wait(std::chrono::seconds(60)), -1);
+  }
   fs::remove_all(dir);
 }
 

@@ -7,10 +7,22 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
 
 namespace natalfit::platform::host::testing {
 
 Connection::Connection(std::uint16_t port, const char* source) {
+  if (std::strchr(source, ':') != nullptr) {
+    fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 to{};
+    to.sin6_family = AF_INET6;
+    to.sin6_port = htons(port);
+    if (fd_ >= 0 && (::inet_pton(AF_INET6, source, &to.sin6_addr) != 1 ||
+                     ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)) {
+      Close();
+    }
+    return;
+  }
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return;
   sockaddr_in from{};
@@ -85,19 +97,19 @@ HttpReply ParseReply(const std::string& raw) {
   return reply;
 }
 
-HttpReply Exchange(std::uint16_t port, const std::string& request) {
-  Connection c(port);
+HttpReply Exchange(std::uint16_t port, const std::string& request, const char* source) {
+  Connection c(port, source);
   if (!c.Ok()) return {};
   c.Send(request);
   return ParseReply(c.Read(std::chrono::seconds(60)));
 }
 
 HttpReply Request(std::uint16_t port, const std::string& method, const std::string& target, const std::string& body,
-                  const std::string& extra_headers) {
+                  const std::string& extra_headers, const char* source) {
   std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra_headers;
   if (method == "POST") request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   request += "\r\n" + body;
-  return Exchange(port, request);
+  return Exchange(port, request, source);
 }
 
 }  // namespace natalfit::platform::host::testing

@@ -15,16 +15,18 @@ struct HttpReply {
   std::string body;
 };
 
-// Sends `request` as it stands to 127.0.0.1:port and reads the reply until the server closes the
-// connection (requests should say "Connection: close"). status stays 0 when nothing came back.
-HttpReply Exchange(std::uint16_t port, const std::string& request);
+// Sends `request` as it stands to 127.0.0.1:port (from `source`, as Connection) and reads the
+// reply until the server closes the connection (requests should say "Connection: close"). status
+// stays 0 when nothing came back.
+HttpReply Exchange(std::uint16_t port, const std::string& request, const char* source = "127.0.0.1");
 
 // A GET or POST with Connection: close.
 HttpReply Request(std::uint16_t port, const std::string& method, const std::string& target,
-                  const std::string& body = "", const std::string& extra_headers = "");
+                  const std::string& body = "", const std::string& extra_headers = "",
+                  const char* source = "127.0.0.1");
 
 // A connection to 127.0.0.1:port from the loopback address `source` (any of 127.0.0.0/8, so
-// that tests can be several clients); closed when it goes.
+// that tests can be several clients), or to [::1]:port from "::1"; closed when it goes.
 class Connection {
  public:
   Connection(std::uint16_t port, const char* source = "127.0.0.1");

@@ -13,6 +13,8 @@ bool GetVariable(ext::ConnectionHandle c, const char* name, char* buffer, std::u
   std::string value;
   if (std::strcmp(name, "SCRIPT_NAME") == 0) {
     value = Of(c).script_name;
+  } else if (std::strcmp(name, "REMOTE_ADDR") == 0 && !Of(c).remote_addr.empty()) {
+    value = Of(c).remote_addr;
   } else {
     *size = 0;
     return false;

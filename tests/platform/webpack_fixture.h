@@ -27,6 +27,7 @@ struct FakeExchange {
   std::string content_type;
   std::string body;
   std::string script_name;
+  std::string remote_addr;  // REMOTE_ADDR; unknown to the block when empty
   std::uint32_t available_limit = UINT32_MAX;  // body bytes handed over in the block itself
   std::uint32_t total_bytes_override = 0;      // claimed body size, when not 0
 
@@ -48,19 +49,22 @@ struct FakeExchange {
   std::size_t read_offset_ = 0;
 };
 
-inline FakeExchange Get(TIWApplication& app, const std::string& path) {
+inline FakeExchange Get(TIWApplication& app, const std::string& path, const std::string& from = "") {
   FakeExchange x;
   x.path = path;
+  x.remote_addr = from;
   x.Serve(app);
   return x;
 }
 
-inline FakeExchange Post(TIWApplication& app, const std::string& path, const std::string& body) {
+inline FakeExchange Post(TIWApplication& app, const std::string& path, const std::string& body,
+                         const std::string& from = "") {
   FakeExchange x;
   x.method = "POST";
   x.path = path;
   x.content_type = "application/x-www-form-urlencoded";
   x.body = body;
+  x.remote_addr = from;
   x.Serve(app);
   return x;
 }

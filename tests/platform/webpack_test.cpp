@@ -192,27 +192,148 @@ TEST_F(WebPackTest, UnknownOrMalformedSessionGetsTheNotFoundPage) {
   EXPECT_EQ(app->SessionCount(), 1u);
 }
 
-TEST_F(WebPackTest, BusySessionAnswersAtOnceWithNotFound) {
+// Blocks the test form's clicks until Release, and tells when one is held.
+class HeldClicks {
+ public:
+  explicit HeldClicks(FormLog& log) : log_(log) {
+    std::lock_guard<std::mutex> lock(log_.mutex);
+    log_.hold_clicks = true;
+  }
+  ~HeldClicks() { Release(); }
+  void AwaitOne() {
+    std::unique_lock<std::mutex> lock(log_.mutex);
+    log_.changed.wait(lock, [&] { return log_.inside_click; });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(log_.mutex);
+      log_.release = true;
+    }
+    log_.changed.notify_all();
+  }
+
+ private:
+  FormLog& log_;
+};
+
+// A double click: the second post of the page waits for the first and is then served as any post
+// of that page is once the first has been applied: the current page, with the warning that its
+// own values were not applied. It is never told that the session expired.
+TEST_F(WebPackTest, SecondRequestOfABusySessionWaitsItsTurn) {
   const std::string action = Open();
+  FakeExchange first;
+  FakeExchange second;
   {
-    std::lock_guard<std::mutex> lock(log.mutex);
-    log.hold_clicks = true;
+    HeldClicks held(log);
+    std::thread one([&] { first = Post(*app, action, "NameEdit=first&_event=Go"); });
+    held.AwaitOne();
+    std::thread two([&] { second = Post(*app, action, "NameEdit=second&_event=Go"); });
+    // Whether or not the second has reached the session yet, it must not be answered before
+    // the first is done.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(second.StatusCode(), 0);
+    held.Release();
+    one.join();
+    two.join();
   }
-  std::thread first([&] { Post(*app, action, "_event=Go"); });
-  {
-    std::unique_lock<std::mutex> lock(log.mutex);
-    log.changed.wait(lock, [&] { return log.inside_click; });
-  }
-  const FakeExchange second = Post(*app, action, "_event=Go");
-  EXPECT_EQ(second.StatusCode(), 404);
-  EXPECT_TRUE(Contains(second.response, "Session not found. Session may have expired."));
-  {
-    std::lock_guard<std::mutex> lock(log.mutex);
-    log.release = true;
-  }
-  log.changed.notify_all();
-  first.join();
+  EXPECT_EQ(first.StatusCode(), 200);
+  EXPECT_TRUE(Contains(first.response, ">name=first</span>"));
+  EXPECT_EQ(second.StatusCode(), 200);
+  EXPECT_FALSE(Contains(second.response, kSessionNotFoundText));
+  EXPECT_TRUE(Contains(second.response, ">name=first</span>"));
+  EXPECT_TRUE(Contains(second.response, "alert(\"This page was out of date"));
   EXPECT_EQ(log.clicks, 1);
+  // The second answer's page is the current one.
+  EXPECT_EQ(Post(*app, ActionOf(second.response), "NameEdit=third&_event=Go").StatusCode(), 200);
+  EXPECT_EQ(log.clicks, 2);
+}
+
+// Many posts of one session at once, beside another session: each is served in turn.
+TEST_F(WebPackTest, SimultaneousPostsOfOneSessionAreAllServed) {
+  constexpr int kThreads = 8;
+  constexpr int kPosts = 25;
+  const std::string shared = Open();
+  std::atomic<int> pages{0};
+  std::atomic<int> not_found{0};
+  std::vector<std::thread> clicks;
+  for (int t = 0; t < kThreads; ++t) {
+    clicks.emplace_back([&, t] {
+      // Half follow the newest page they get, half post the first page again and again.
+      std::string action = shared;
+      for (int i = 0; i < kPosts; ++i) {
+        const FakeExchange x = Post(*app, action, "NameEdit=" + std::to_string(t) + "&_event=Go");
+        pages += x.StatusCode() == 200 && Contains(x.response, ">name=");
+        not_found += Contains(x.response, kSessionNotFoundText);
+        if (t % 2 == 0 && !ActionOf(x.response).empty()) action = ActionOf(x.response);
+      }
+    });
+  }
+  std::string other = Open();
+  for (int i = 0; i < kPosts; ++i) {
+    const FakeExchange x = Post(*app, other, "NameEdit=other&_event=Go");
+    EXPECT_TRUE(Contains(x.response, ">name=other</span>"));
+    other = ActionOf(x.response);
+  }
+  for (auto& c : clicks) c.join();
+  EXPECT_EQ(pages, kThreads * kPosts);
+  EXPECT_EQ(not_found, 0);
+  EXPECT_GE(log.clicks, 1 + kPosts);
+}
+
+TEST_F(WebPackTest, OnlyUnknownSessionsGetTheNotFoundPageWhileOneIsBusy) {
+  const std::string action = Open();
+  HeldClicks held(log);
+  std::thread busy([&] { Post(*app, action, "_event=Go"); });
+  held.AwaitOne();
+  const std::string unknown = action.substr(0, action.rfind('/') + 1) + NewSessionId();
+  const FakeExchange x = Post(*app, unknown, "_event=Go");
+  EXPECT_EQ(x.StatusCode(), 404);
+  EXPECT_TRUE(Contains(x.response, kSessionNotFoundText));
+  held.Release();
+  busy.join();
+}
+
+// A session whose request does not end within the wait: the next one is told to try again.
+class ShortBusyWaitTest : public WebPackTest {
+ protected:
+  ShortBusyWaitTest() : WebPackTest(false, 1min, [](TApplicationOptions& o) { o.BusyWait = 50ms; }) {}
+};
+
+TEST_F(ShortBusyWaitTest, AWaitThatRunsOutGetsTheBusyAnswerNotTheNotFoundPage) {
+  const std::string action = Open();
+  HeldClicks held(log);
+  std::thread busy([&] { Post(*app, action, "_event=Go"); });
+  held.AwaitOne();
+  const auto began = std::chrono::steady_clock::now();
+  const FakeExchange x = Post(*app, action, "_event=Go");
+  EXPECT_GE(std::chrono::steady_clock::now() - began, 50ms);
+  EXPECT_EQ(x.status, "503 Service Unavailable");
+  EXPECT_TRUE(Contains(x.headers, "Retry-After: 5\r\n")) << x.headers;
+  EXPECT_TRUE(Contains(x.response, kSessionBusyText));
+  EXPECT_FALSE(Contains(x.response, kSessionNotFoundText));
+  held.Release();
+  busy.join();
+  EXPECT_EQ(log.clicks, 1);
+  EXPECT_EQ(Post(*app, action, "_event=Go").StatusCode(), 200);
+}
+
+// Stop while a request waits for its session: the waiter is served before the session ends, or
+// finds it ended; either way it gets an answer and touches no destroyed form.
+TEST_F(WebPackTest, StopWhileARequestWaitsForItsSession) {
+  const std::string action = Open();
+  HeldClicks held(log);
+  std::thread busy([&] { Post(*app, action, "_event=Go"); });
+  held.AwaitOne();
+  FakeExchange waiter;
+  std::thread waiting([&] { waiter = Post(*app, action, "NameEdit=late&_event=Go"); });
+  std::thread stopping([&] { app->Stop(); });
+  std::this_thread::sleep_for(20ms);
+  held.Release();
+  busy.join();
+  waiting.join();
+  stopping.join();
+  EXPECT_TRUE(waiter.StatusCode() == 200 || waiter.StatusCode() == 404) << waiter.status;
+  EXPECT_EQ(log.destroyed, 1);
 }
 
 TEST_F(WebPackTest, PostFromAnOlderPageIsNotAppliedAndTheCurrentPageComesBack) {
@@ -495,6 +616,146 @@ TEST_F(CappedSessionsTest, ConcurrentStartsNeverPassTheCap) {
   EXPECT_EQ(opened, 3);
   EXPECT_EQ(refused, 29);
   EXPECT_EQ(app->SessionCount(), 3u);
+}
+
+// Ten live sessions at most, two of them from one client.
+class PerClientCapTest : public WebPackTest {
+ protected:
+  PerClientCapTest()
+      : WebPackTest(false, 1min, [](TApplicationOptions& o) {
+          o.MaxSessions = 10;
+          o.MaxSessionsPerClient = 2;
+        }) {}
+
+  int OpenFrom(const std::string& address) { return Get(*app, "/", address).StatusCode(); }
+};
+
+TEST_F(PerClientCapTest, PastItsShareAnAddressIsAskedToComeBackWhileOthersAreServed) {
+  std::vector<std::string> actions;
+  for (int i = 0; i < 2; ++i) {
+    const FakeExchange x = Get(*app, "/", "192.0.2.1");
+    ASSERT_EQ(x.StatusCode(), 200);
+    actions.push_back(ActionOf(x.response));
+  }
+  for (int i = 0; i < 2; ++i) {
+    const FakeExchange refused = Get(*app, "/", "192.0.2.1");
+    EXPECT_EQ(refused.status, "429 Too Many Requests");
+    EXPECT_TRUE(Contains(refused.headers, "Retry-After: 60\r\n")) << refused.headers;
+    EXPECT_TRUE(Contains(refused.headers, "Content-Type: text/html; charset=utf-8\r\n"));
+    EXPECT_TRUE(Contains(refused.response, kTooManySessionsText));
+    EXPECT_EQ(ActionOf(refused.response), "");
+    EXPECT_STREQ(refused.block.log_data, "/");
+  }
+  EXPECT_EQ(log.created, 2);
+  // Other addresses are served, up to their own share.
+  EXPECT_EQ(OpenFrom("192.0.2.2"), 200);
+  EXPECT_EQ(OpenFrom("192.0.2.2"), 200);
+  EXPECT_EQ(OpenFrom("192.0.2.2"), 429);
+  EXPECT_EQ(OpenFrom("198.51.100.7"), 200);
+  // The refused address's live sessions go on, from any address.
+  for (const std::string& action : actions) {
+    const FakeExchange x = Post(*app, action, "NameEdit=1991&_event=Go", "203.0.113.9");
+    EXPECT_EQ(x.StatusCode(), 200);
+    EXPECT_TRUE(Contains(x.response, "name=1991"));
+  }
+  // A session that ends gives its address room again.
+  clock.Advance(10min);
+  Post(*app, actions[1], "_event=Go");
+  EXPECT_EQ(app->ReapIdleSessions(), 4u);
+  EXPECT_EQ(OpenFrom("192.0.2.1"), 200);
+  EXPECT_EQ(OpenFrom("192.0.2.1"), 429);
+  EXPECT_EQ(OpenFrom("192.0.2.2"), 200);
+  EXPECT_EQ(OpenFrom("192.0.2.2"), 200);
+}
+
+TEST_F(PerClientCapTest, AnIPv6NetworkCountsAsOneClient) {
+  EXPECT_EQ(OpenFrom("2001:db8:0:5::1"), 200);
+  EXPECT_EQ(OpenFrom("2001:db8:0:5:a:b:c:d"), 200);
+  EXPECT_EQ(OpenFrom("2001:db8:0:5::2"), 429);
+  EXPECT_EQ(OpenFrom("2001:db8:0:6::1"), 200);
+  // An IPv4 address reached through an IPv6 socket is that IPv4 client.
+  EXPECT_EQ(OpenFrom("192.0.2.1"), 200);
+  EXPECT_EQ(OpenFrom("::ffff:192.0.2.1"), 200);
+  EXPECT_EQ(OpenFrom("192.0.2.1"), 429);
+}
+
+TEST_F(PerClientCapTest, WithoutAnAddressOnlyTheCapOnAllSessionsHolds) {
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(OpenFrom(""), 200) << i;
+  EXPECT_EQ(OpenFrom(""), 503);
+  EXPECT_EQ(OpenFrom("192.0.2.1"), 503);
+}
+
+TEST_F(PerClientCapTest, TheCapOnAllSessionsStillHoldsForClientsWithinTheirShare) {
+  for (int i = 0; i < 5; ++i) {
+    const std::string address = "192.0.2." + std::to_string(i + 1);
+    EXPECT_EQ(OpenFrom(address), 200);
+    EXPECT_EQ(OpenFrom(address), 200);
+  }
+  EXPECT_EQ(OpenFrom("192.0.2.100"), 503);
+  // A client past its own share hears about that first.
+  EXPECT_EQ(OpenFrom("192.0.2.1"), 429);
+}
+
+TEST_F(PerClientCapTest, ASessionThatCouldNotStartLeavesItsAddressNoLess) {
+  std::atomic<int> attempts{0};
+  TApplicationOptions options;
+  options.Clock = clock.Clock();
+  options.StartReaper = false;
+  options.MaxSessionsPerClient = 1;
+  TIWApplication flaky([&]() -> std::unique_ptr<TIWAppForm> {
+    auto form = std::make_unique<TestForm>(log);
+    if (attempts++ < 2) form->OnCreate = [](TIWAppForm&) { throw std::runtime_error("atlas missing"); };
+    return form;
+  }, TestController(), std::move(options));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Get(flaky, "/", "192.0.2.1").StatusCode(), 500);
+  EXPECT_EQ(Get(flaky, "/", "192.0.2.1").StatusCode(), 500);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Get(flaky, "/", "192.0.2.1").StatusCode(), 200);
+  EXPECT_EQ(Get(flaky, "/", "192.0.2.1").StatusCode(), 429);
+  flaky.Stop();
+}
+
+TEST_F(PerClientCapTest, ConcurrentStartsNeverPassAnAddressesShare) {
+  std::atomic<int> opened{0};
+  std::atomic<int> refused{0};
+  std::atomic<int> others{0};
+  std::vector<std::thread> visitors;
+  for (int t = 0; t < 8; ++t) {
+    visitors.emplace_back([&, t] {
+      for (int i = 0; i < 4; ++i) {
+        const int status = OpenFrom("192.0.2.1");
+        (status == 200 ? opened : refused) += status == 200 || status == 429;
+      }
+      // Every other thread is also a visitor of its own, served beside the flood.
+      if (t % 2 == 0) others += OpenFrom("198.51.100." + std::to_string(t)) == 200;
+    });
+  }
+  for (auto& v : visitors) v.join();
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(refused, 30);
+  EXPECT_EQ(others, 4);
+  EXPECT_EQ(app->SessionCount(), 6u);
+}
+
+TEST(SessionClient, AddressesStandForTheirClient) {
+  struct Case {
+    const char* address;
+    const char* client;
+  };
+  const Case cases[] = {
+      {"192.0.2.1", "192.0.2.1"},
+      {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
+      {"2001:DB8:1:2:0:0:0:7", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"::1", "::/64"},
+      {"::ffff:192.0.2.1", "192.0.2.1"},
+      {"fe80::1%eth0", "fe80::1%eth0"},  // not a plain address: itself
+      {"unknown", "unknown"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SessionClientKey(c.address), c.client) << c.address;
 }
 
 // A session time-out in seconds replaces the controller's minutes.
