@@ -19,6 +19,7 @@
 
 #include "platform/extension/extension_interface.h"
 
+struct MHD_Connection;
 struct MHD_Daemon;
 struct MHD_Response;
 
@@ -33,6 +34,17 @@ inline constexpr std::size_t kMaxResponseBody = 64 * 1024 * 1024;
 inline constexpr const char* kFrameOptions = "DENY";
 inline constexpr const char* kSecurityPolicy = "frame-ancestors 'none'";
 inline constexpr const char* kContentTypeOptions = "nosniff";
+
+// What the host does before a socket is shut down, and the C library's shutdown itself.
+void BeforeShutdown(int fd, int how);
+int RealShutdown(int fd, int how);
+
+// Tells the connection's watch that an answer is queued: the request has no deadline any more.
+void NoteAnswer(MHD_Connection* connection);
+
+// How many connections the library may hold beyond the limit, while those that give way to
+// newcomers close; each needs a descriptor.
+inline unsigned ConnectionsInPassing(unsigned max_connections) { return 16 + max_connections / 16; }
 
 // Adds to an answer the headers above, a content type and Cache-Control: no-store where it has
 // none of its own.
@@ -58,6 +70,11 @@ class HttpHost {
     unsigned max_connections_per_client = 64;
     // Seconds for a request head to arrive; also how long a kept-alive connection may stay idle.
     unsigned head_timeout = 10;
+    // Seconds for the whole request, head and body, from its first byte (from the previous answer
+    // on a kept-alive connection), and the bytes a second it must average after its first second;
+    // 0 for none.
+    unsigned request_timeout = 20;
+    unsigned min_rate = 500;
     // Seconds without any traffic while a request body arrives or an answer is sent.
     unsigned idle_timeout = 30;
   };
@@ -82,6 +99,13 @@ class HttpHost {
   friend struct HostCallbacks;
 
   void Log(const Exchange& x, unsigned status, const std::string& method, const std::string& path);
+
+ public:
+  // One request's log line, for those answered outside a request's callbacks.
+  void LogLine(std::chrono::system_clock::time_point arrived, std::chrono::steady_clock::time_point started,
+               unsigned status, const std::string& method, const std::string& path);
+
+ private:
   // One of the library's own messages. Each kind is logged at most once in kLibraryMessageQuiet,
   // with how many were left out, so that a flood of refused connections cannot flood the log.
   void LibraryMessage(const char* format, const std::string& text);
