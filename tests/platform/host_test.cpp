@@ -259,6 +259,7 @@ TEST_F(HostTest, RequestsThatCouldBeReadTwoWaysAreRefusedAndTheConnectionClosed)
     auto reply = testing::ParseReply(raw);
     EXPECT_EQ(reply.status, c.status) << c.what;
     EXPECT_TRUE(closed) << c.what;
+    EXPECT_EQ(raw.find("HTTP/1.1 ", 1), std::string::npos) << c.what << ": " << raw;
     EXPECT_EQ(reply.headers["connection"], "close") << c.what;
     EXPECT_EQ(reply.headers["cache-control"], "no-store") << c.what;
     EXPECT_EQ(reply.headers["x-frame-options"], "DENY") << c.what;
