@@ -89,7 +89,7 @@ std::string HostUsage(const std::string& program) {
          "  --head-timeout S      seconds for a request head to arrive, and for a kept-alive\n"
          "                        connection to stay idle (default 10)\n"
          "  --request-timeout S   seconds for a whole request, head and body, from its first byte\n"
-         "                        (default 20)\n"
+         "                        or the previous answer on a kept-alive connection (default 20)\n"
          "  --min-rate B          bytes a second a request must average after its first second;\n"
          "                        0 for no minimum (default 500)\n"
          "  --max-sessions N      live sessions at most; past it a new visitor is asked to come back\n"

@@ -4,8 +4,10 @@
 //
 // One client must not be able to stall or exhaust it: connections are limited in total and per
 // client address, a request head must arrive within a short time of the connection opening (or
-// of the previous answer on a kept-alive connection), and malformed requests are refused with 400
-// before the extension sees them. Every answer, the library's own error pages included, carries a
+// of the previous answer on a kept-alive connection), the whole request within a longer one and
+// at a minimum rate, the longest-waiting unfinished requests give way to newcomers when every
+// connection is taken, and malformed requests, or requests that could be read two ways, are
+// refused (400, or 501 for a transfer coding it does not decode) before the extension sees them. Every answer, the library's own error pages included, carries a
 // content type, Cache-Control: no-store and headers that forbid framing and content sniffing.
 #pragma once
 

@@ -437,7 +437,7 @@ TEST(HostDeadlines, AMissingOrTrickledBodyIsClosedAtTheMinimumRate) {
   // A request that comes at once is served, and so is one whose answer takes longer than its
   // first second: the rate counts only while the request arrives.
   testing::Connection slow(server->Port());
-  slow.Send("GET /sleep/1500 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+  slow.Send("GET /sleep/2500 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(testing::ParseReply(slow.Read(std::chrono::seconds(60))).status, 204);
   EXPECT_EQ(Request(server->Port(), "POST", "/echo", std::string(1000, 'b')).status, 200);
 }
