@@ -165,38 +165,42 @@ struct HttpHost::Watch {
     host_stopping = true;
   }
 
-  // The bytes of data received on `fd`; *open tells whether the client may still send.
-  static std::uint64_t BytesReceived(int fd, bool* open = nullptr) {
+  // The bytes of data received on `fd`; *open tells whether the client may still send, *counted
+  // whether the kernel keeps the count.
+  static std::uint64_t BytesReceived(int fd, bool* open = nullptr, bool* counted = nullptr) {
     tcp_info info{};
     socklen_t size = sizeof info;
     if (open != nullptr) *open = false;
+    if (counted != nullptr) *counted = false;
     if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
         size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
       return 0;
     }
-    // The kernel counts the client's FIN as a byte.
-    // The kernel's TCP states (net/tcp_states.h): established, time-wait, close-wait, last-ack,
-    // closing.
+    if (counted != nullptr) *counted = true;
+    // The kernel counts the client's FIN as a byte. Its TCP states (net/tcp_states.h):
+    // established 1, time-wait 6, close-wait 8, last-ack 9, closing 11.
     const unsigned state = info.tcpi_state;
     const bool fin = state == 6 || state == 8 || state == 9 || state == 11;
     if (open != nullptr) *open = state == 1;
     return info.tcpi_bytes_received - (fin && info.tcpi_bytes_received > 0 ? 1 : 0);
   }
-  std::uint64_t Received(const Entry* e) const {
-    const std::uint64_t now = BytesReceived(e->fd);
+  std::uint64_t Received(const Entry* e, bool* counted = nullptr) const {
+    const std::uint64_t now = BytesReceived(e->fd, nullptr, counted);
     return now > e->base ? now - e->base : 0;
   }
 
   // Whether the request waiting on `e` is past one of its limits at `now`.
   bool Overdue(Entry* e, Clock::time_point now) {
     if (!e->head && head_timeout.count() > 0 && now >= e->since + head_timeout) return true;
-    const std::uint64_t received = Received(e);
+    bool counted = false;
+    const std::uint64_t received = Received(e, &counted);
     if (!e->first_byte && (received > 0 || e->head)) e->first_byte = now;
     if (!e->first_byte) return false;
     const Clock::time_point start = e->kept_alive ? e->since : *e->first_byte;
     if (request_timeout.count() > 0 && now >= start + request_timeout) return true;
     const auto late = now - *e->first_byte - kRateGrace;
-    if (min_rate == 0 || late <= Clock::duration::zero()) return false;
+    // Without the kernel's count there is no rate to judge.
+    if (min_rate == 0 || !counted || late <= Clock::duration::zero()) return false;
     const double due = static_cast<double>(min_rate) * std::chrono::duration<double>(late).count();
     return static_cast<double>(received) < due;
   }
