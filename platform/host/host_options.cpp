@@ -40,7 +40,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
     }
     static constexpr const char* kNames[] = {"bind",         "port",           "threads",      "extension",
                                              "max-connections", "max-per-client", "head-timeout", "max-sessions",
-                                             "session-timeout", "max-sessions-per-client"};
+                                             "session-timeout", "max-sessions-per-client", "request-timeout",
+                                             "min-rate"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       throw UsageError("unknown option \"" + arg + "\"");
     }
@@ -61,6 +62,10 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       o.max_connections_per_client = static_cast<unsigned>(ParseNumber(name, *value, 1000000, 1));
     } else if (name == "head-timeout") {
       o.head_timeout = static_cast<unsigned>(ParseNumber(name, *value, 3600, 1));
+    } else if (name == "request-timeout") {
+      o.request_timeout = static_cast<unsigned>(ParseNumber(name, *value, 3600, 1));
+    } else if (name == "min-rate") {
+      o.min_rate = static_cast<unsigned>(ParseNumber(name, *value, 1000000));
     } else if (name == "max-sessions") {
       o.max_sessions = ParseNumber(name, *value, 100000000, 1);
     } else if (name == "session-timeout") {
@@ -86,6 +91,10 @@ std::string HostUsage(const std::string& program) {
          "  --max-per-client N    connections at once from one client address (default 64)\n"
          "  --head-timeout S      seconds for a request head to arrive, and for a kept-alive\n"
          "                        connection to stay idle (default 10)\n"
+         "  --request-timeout S   seconds for a whole request, head and body, from its first byte\n"
+         "                        or the previous answer on a kept-alive connection (default 20)\n"
+         "  --min-rate B          bytes a second a request must average after its first second;\n"
+         "                        0 for no minimum (default 500)\n"
          "  --max-sessions N      live sessions at most; past it a new visitor is asked to come back\n"
          "                        later (default: the extension's, 40000 for natalfit)\n"
          "  --session-timeout S   seconds idle before a session ends (default: the extension's,\n"

@@ -17,6 +17,8 @@ struct HostOptions {
   unsigned max_connections = 4096;
   unsigned max_connections_per_client = 64;
   unsigned head_timeout = 10;  // seconds
+  unsigned request_timeout = 20;  // seconds
+  unsigned min_rate = 500;        // bytes a second
   // Handed to the extension through the environment (extension::kMaxSessionsVariable and
   // kSessionTimeoutVariable) when given; the extension has its own defaults.
   std::optional<unsigned long> max_sessions;
@@ -32,8 +34,8 @@ class UsageError : public std::runtime_error {
 };
 
 // Parses --bind ADDRESS, --port N, --threads N, --extension PATH, --max-connections N,
-// --max-per-client N, --head-timeout SECONDS, --max-sessions N, --session-timeout SECONDS,
-// --max-sessions-per-client N (each
+// --max-per-client N, --head-timeout SECONDS, --request-timeout SECONDS, --min-rate BYTES, --max-sessions N,
+// --session-timeout SECONDS, --max-sessions-per-client N (each
 // also as --name=value) and --help. `default_extension` is used when --extension is not given; an empty one makes the
 // option required. Raises UsageError with a message for anything else.
 HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::string& default_extension);

@@ -3,8 +3,11 @@
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <microhttpd.h>
+#include <linux/tcp.h>  // tcp_info with its byte counters
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <charconv>
@@ -13,14 +16,25 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cstddef>
+#include <list>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace natalfit::platform::host {
 
 namespace ext = extension;
+
+// The C library's shutdown, past the host's own (at the end of this file).
+int RealShutdown(int fd, int how) {
+  using Fn = int (*)(int, int);
+  static const Fn library = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "shutdown"));
+  return library != nullptr ? library(fd, how) : static_cast<int>(::syscall(SYS_shutdown, fd, how));
+}
 
 // What one request carries from its first callback to its last.
 struct HttpHost::Exchange {
@@ -46,18 +60,41 @@ struct HttpHost::Exchange {
 };
 
 
-// The connections still waiting for a request head, each with its deadline. A connection past
-// its deadline is shut down; the library then sees its end and closes it. The library reports a
-// connection's end before it closes the descriptor, so a descriptor found here is still that
-// connection's.
+// Every connection of the library, in the order in which they began waiting for their current
+// request (opened, or answered the previous one), with the deadlines of that request. A request
+// must bring its head within the head time-out of that moment, and the whole of itself within the
+// request time-out of its first byte (of the previous answer on a kept-alive connection), and,
+// after its first second, bytes at the minimum rate on average. A connection past any of these
+// is shut down; the library then sees its end and closes it. When more than the connection limit
+// are open, the longest-waiting unfinished requests are shut down in the same way, so that a
+// newcomer always finds room while connections only hold requests open. A request that has come
+// whole (or has its answer queued) has no deadline here until its answer is sent. The library
+// reports a connection's end before it closes the descriptor, so a descriptor found here is
+// still that connection's. Bytes received are the kernel's count (TCP_INFO), which sees a head
+// before the library has parsed it.
 struct HttpHost::Watch {
+  using Clock = std::chrono::steady_clock;
   struct Entry {
     int fd = -1;
-    bool waiting = true;  // for a request head
-    std::chrono::steady_clock::time_point deadline;
+    Watch* watch = nullptr;
+    Clock::time_point since;              // opened, or the previous answer sent
+    std::uint64_t base = 0;               // bytes received before `since`
+    std::optional<Clock::time_point> first_byte;
+    bool kept_alive = false;
+    bool head = false;          // the library has the whole head
+    bool request_line = false;  // the library has read a request line
+    bool answered = false;      // the request is whole, or an answer is queued
+    bool closing = false;       // shut down here
+    bool listed = false;        // in `waiting`
+    std::list<Entry*>::iterator place;
   };
 
-  explicit Watch(std::chrono::seconds head_timeout) : timeout(head_timeout) {
+  Watch(HttpHost* owner, const Settings& s)
+      : host(owner),
+        head_timeout(std::chrono::seconds(s.head_timeout)),
+        request_timeout(std::chrono::seconds(s.request_timeout)),
+        min_rate(s.min_rate),
+        max_connections(s.max_connections) {
     thread = std::thread([this] { Run(); });
   }
   ~Watch() {
@@ -70,47 +107,145 @@ struct HttpHost::Watch {
   }
 
   Entry* Add(int fd) {
-    auto* e = new Entry{fd, true, std::chrono::steady_clock::now() + timeout};
+    auto* e = new Entry;
+    e->fd = fd;
+    e->watch = this;
+    e->since = Clock::now();
     std::lock_guard<std::mutex> lock(mutex);
     entries.insert(e);
+    List(e);
+    // Room for the newcomer: the longest-waiting unfinished requests give way.
+    while (entries.size() - closing_count > max_connections && waiting.front() != e) Close(waiting.front());
     return e;
   }
   void Remove(Entry* e) {
     {
       std::lock_guard<std::mutex> lock(mutex);
+      Unlist(e);
+      if (e->closing) --closing_count;
       entries.erase(e);
     }
     delete e;
   }
+  // Whether the library, ending the connection now, ends it on bytes that never made a request
+  // line (a malformed one) from a client still sending, with no answer of its own.
+  bool Unreadable(Entry* e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    bool open = false;
+    const std::uint64_t now = BytesReceived(e->fd, &open);
+    return open && !host_stopping && !e->closing && !e->request_line && !e->answered && now > e->base;
+  }
+  void RequestLine(Entry* e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    e->request_line = true;
+  }
   void HeadArrived(Entry* e) {
     std::lock_guard<std::mutex> lock(mutex);
-    e->waiting = false;
+    e->head = true;
+    e->request_line = true;
   }
-  void AwaitHead(Entry* e) {
+  void Answered(Entry* e) {
     std::lock_guard<std::mutex> lock(mutex);
-    e->waiting = true;
-    e->deadline = std::chrono::steady_clock::now() + timeout;
+    e->answered = true;
+    Unlist(e);
+  }
+  void AwaitNext(Entry* e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (e->closing) return;
+    e->since = Clock::now();
+    e->base = BytesReceived(e->fd);
+    e->first_byte.reset();
+    e->kept_alive = true;
+    e->head = e->request_line = e->answered = false;
+    Unlist(e);
+    List(e);
+  }
+  void HostStopping() {
+    std::lock_guard<std::mutex> lock(mutex);
+    host_stopping = true;
+  }
+
+  // The bytes of data received on `fd`; *open tells whether the client may still send, *counted
+  // whether the kernel keeps the count.
+  static std::uint64_t BytesReceived(int fd, bool* open = nullptr, bool* counted = nullptr) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (open != nullptr) *open = false;
+    if (counted != nullptr) *counted = false;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+      return 0;
+    }
+    if (counted != nullptr) *counted = true;
+    // The kernel counts the client's FIN as a byte. Its TCP states (net/tcp_states.h):
+    // established 1, time-wait 6, close-wait 8, last-ack 9, closing 11.
+    const unsigned state = info.tcpi_state;
+    const bool fin = state == 6 || state == 8 || state == 9 || state == 11;
+    if (open != nullptr) *open = state == 1;
+    return info.tcpi_bytes_received - (fin && info.tcpi_bytes_received > 0 ? 1 : 0);
+  }
+  std::uint64_t Received(const Entry* e, bool* counted = nullptr) const {
+    const std::uint64_t now = BytesReceived(e->fd, nullptr, counted);
+    return now > e->base ? now - e->base : 0;
+  }
+
+  // Whether the request waiting on `e` is past one of its limits at `now`.
+  bool Overdue(Entry* e, Clock::time_point now) {
+    if (!e->head && head_timeout.count() > 0 && now >= e->since + head_timeout) return true;
+    bool counted = false;
+    const std::uint64_t received = Received(e, &counted);
+    if (!e->first_byte && (received > 0 || e->head)) e->first_byte = now;
+    if (!e->first_byte) return false;
+    const Clock::time_point start = e->kept_alive ? e->since : *e->first_byte;
+    if (request_timeout.count() > 0 && now >= start + request_timeout) return true;
+    const auto late = now - *e->first_byte - kRateGrace;
+    // Without the kernel's count there is no rate to judge.
+    if (min_rate == 0 || !counted || late <= Clock::duration::zero()) return false;
+    const double due = static_cast<double>(min_rate) * std::chrono::duration<double>(late).count();
+    return static_cast<double>(received) < due;
   }
 
   void Run() {
-    const auto tick = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(500), timeout);
     std::unique_lock<std::mutex> lock(mutex);
-    while (!wake.wait_for(lock, tick, [this] { return stopping; })) {
-      const auto now = std::chrono::steady_clock::now();
-      for (Entry* e : entries) {
-        if (e->waiting && now >= e->deadline) {
-          ::shutdown(e->fd, SHUT_RDWR);
-          e->waiting = false;
-        }
+    while (!wake.wait_for(lock, kTick, [this] { return stopping; })) {
+      const auto now = Clock::now();
+      for (auto it = waiting.begin(); it != waiting.end();) {
+        Entry* e = *it++;
+        if (Overdue(e, now)) Close(e);
       }
     }
   }
 
-  const std::chrono::steady_clock::duration timeout;
+  // Under the lock.
+  void List(Entry* e) {
+    e->place = waiting.insert(waiting.end(), e);
+    e->listed = true;
+  }
+  void Unlist(Entry* e) {
+    if (e->listed) waiting.erase(e->place);
+    e->listed = false;
+  }
+  void Close(Entry* e) {
+    RealShutdown(e->fd, SHUT_RDWR);
+    e->closing = true;
+    ++closing_count;
+    Unlist(e);
+  }
+
+  static constexpr std::chrono::milliseconds kTick{100};
+  static constexpr std::chrono::seconds kRateGrace{1};
+  HttpHost* const host;
+  const std::chrono::seconds head_timeout;
+  const std::chrono::seconds request_timeout;
+  const unsigned min_rate;
+  const std::size_t max_connections;
   std::mutex mutex;
   std::condition_variable wake;
   bool stopping = false;
+  bool host_stopping = false;
   std::unordered_set<Entry*> entries;
+  std::size_t closing_count = 0;
+  std::list<Entry*> waiting;  // unfinished requests, the longest-waiting first
   std::thread thread;
 };
 
@@ -119,8 +254,14 @@ namespace {
 using Exchange = HttpHost::Exchange;
 using Watch = HttpHost::Watch;
 
+// Every watched connection by its descriptor, across hosts, for the shutdown below. Taken before
+// a watch's lock, never while one is held.
+std::mutex g_connections_mutex;
+std::unordered_map<int, Watch::Entry*> g_connections;
+
 // The headers of the host's own answers.
 const std::string kPlainHeaders = "Content-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n";
+
 
 // A control byte in the request target, literal or percent-encoded in its path.
 bool HasControlByte(const std::string& target) {
@@ -326,6 +467,54 @@ unsigned CountHeader(MHD_Connection* c, const char* name) {
   return count.n;
 }
 
+bool HeaderNamesAreTokens(MHD_Connection* c) {
+  bool ok = true;
+  MHD_get_connection_values(
+      c, MHD_HEADER_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char*) -> MHD_Result {
+        // A blank before the colon stays in the name; such a field would be read two ways.
+        const bool token = key != nullptr && *key != '\0' && std::all_of(key, key + std::strlen(key), IsTokenChar);
+        *static_cast<bool*>(cls) = *static_cast<bool*>(cls) && token;
+        return MHD_YES;
+      },
+      &ok);
+  return ok;
+}
+
+// Why the request's transfer codings cannot be read, or nullptr when they are a single
+// "chunked", the one coding the library decodes; *status is the answer's.
+const char* UnreadableCoding(MHD_Connection* c, unsigned* status) {
+  std::vector<std::string> codings;
+  MHD_get_connection_values(
+      c, MHD_HEADER_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+        if (key == nullptr || strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) != 0 || value == nullptr) {
+          return MHD_YES;
+        }
+        auto& list = *static_cast<std::vector<std::string>*>(cls);
+        const std::string text = value;
+        for (std::size_t start = 0; start <= text.size();) {
+          std::size_t end = std::min(text.find(',', start), text.size());
+          std::string item = text.substr(start, end - start);
+          item = item.substr(0, item.find(';'));  // a coding's parameters
+          const std::size_t first = item.find_first_not_of(" \t");
+          if (first != std::string::npos) list.push_back(item.substr(first, item.find_last_not_of(" \t") - first + 1));
+          start = end + 1;
+        }
+        return MHD_YES;
+      },
+      &codings);
+  // Without "chunked" last the body has no length that can be found.
+  *status = MHD_HTTP_BAD_REQUEST;
+  if (codings.empty() || !EqualNoCase(codings.back(), "chunked")) return "Transfer-Encoding without a final chunked";
+  *status = MHD_HTTP_NOT_IMPLEMENTED;
+  if (codings.size() > 1) return "transfer coding other than chunked";
+  // The library reads the body as chunked only when the first field is exactly that word.
+  const char* first = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+  if (first == nullptr || strcasecmp(first, "chunked") != 0) return "chunked spelt otherwise than the library reads it";
+  return nullptr;
+}
+
 Watch::Entry* WatchOf(MHD_Connection* c) {
   const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
   return info != nullptr ? static_cast<Watch::Entry*>(info->socket_context) : nullptr;
@@ -338,6 +527,7 @@ struct HostCallbacks {
     auto* x = new Exchange;
     x->host = static_cast<HttpHost*>(cls);
     x->connection = connection;
+    if (Watch::Entry* e = WatchOf(connection); e != nullptr) e->watch->RequestLine(e);
     if (uri != nullptr) {
       x->raw = uri;
       x->target = uri;
@@ -346,11 +536,10 @@ struct HostCallbacks {
     return x;
   }
 
-  static void End(void* cls, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
+  static void End(void*, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
     delete static_cast<Exchange*>(*state);
     *state = nullptr;
-    auto* host = static_cast<HttpHost*>(cls);
-    if (Watch::Entry* e = WatchOf(connection); e != nullptr && host->watch_) host->watch_->AwaitHead(e);
+    if (Watch::Entry* e = WatchOf(connection); e != nullptr) e->watch->AwaitNext(e);
   }
 
   static void Connection(void* cls, MHD_Connection* connection, void** socket_context,
@@ -359,9 +548,18 @@ struct HostCallbacks {
     if (!host->watch_) return;
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-      if (info != nullptr) *socket_context = host->watch_->Add(info->connect_fd);
+      if (info == nullptr) return;
+      Watch::Entry* e = host->watch_->Add(info->connect_fd);
+      *socket_context = e;
+      std::lock_guard<std::mutex> lock(g_connections_mutex);
+      g_connections[info->connect_fd] = e;
     } else if (code == MHD_CONNECTION_NOTIFY_CLOSED && *socket_context != nullptr) {
-      host->watch_->Remove(static_cast<Watch::Entry*>(*socket_context));
+      auto* e = static_cast<Watch::Entry*>(*socket_context);
+      {
+        std::lock_guard<std::mutex> lock(g_connections_mutex);
+        if (auto it = g_connections.find(e->fd); it != g_connections.end() && it->second == e) g_connections.erase(it);
+      }
+      host->watch_->Remove(e);
       *socket_context = nullptr;
     }
   }
@@ -372,8 +570,13 @@ struct HostCallbacks {
     static_cast<HttpHost*>(cls)->LibraryMessage(format, text);
   }
 
-  // Why the request head is refused, or nullptr.
-  static const char* Malformed(const Exchange& x, MHD_Connection* connection, const char* version) {
+  // Why the request head is refused, or nullptr; *status is the answer's.
+  static const char* Malformed(const Exchange& x, MHD_Connection* connection, const char* method,
+                               const char* version, unsigned* status) {
+    *status = MHD_HTTP_BAD_REQUEST;
+    if (method == nullptr || *method == '\0' || !std::all_of(method, method + std::strlen(method), IsTokenChar)) {
+      return "malformed method";
+    }
     // The library ends the target at a NUL; the version follows the target in its read buffer,
     // so a gap between them is what the NUL cut off.
     if (x.raw != nullptr && version != nullptr && version > x.raw &&
@@ -381,7 +584,14 @@ struct HostCallbacks {
       return "NUL in the request target";
     }
     if (HasControlByte(x.target)) return "control byte in the request target";
+    if (!HeaderNamesAreTokens(connection)) return "malformed header name";
     if (CountHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH) > 1) return "repeated Content-Length";
+    if (CountHeader(connection, MHD_HTTP_HEADER_HOST) > 1) return "repeated Host";
+    if (CountHeader(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING) > 0) {
+      // Either length could be the one a proxy in front used: there is no single reading.
+      if (CountHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH) > 0) return "Content-Length with Transfer-Encoding";
+      if (const char* why = UnreadableCoding(connection, status)) return why;
+    }
     if (version != nullptr && std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0 &&
         CountHeader(connection, MHD_HTTP_HEADER_HOST) == 0) {
       return "HTTP/1.1 without Host";
@@ -398,9 +608,12 @@ struct HostCallbacks {
     if (!x.headers_seen) {
       x.headers_seen = true;
       if (Watch::Entry* e = WatchOf(connection); e != nullptr && host->watch_) host->watch_->HeadArrived(e);
-      if (Malformed(x, connection, version) != nullptr) {
-        host->Log(x, 400, method, "-");
-        return Queue(connection, 400, "Bad request.\n", kPlainHeaders);
+      unsigned status = 0;
+      if (Malformed(x, connection, method, version, &status) != nullptr) {
+        host->Log(x, status, method, "-");
+        return status == MHD_HTTP_NOT_IMPLEMENTED
+                   ? Queue(connection, status, "Transfer coding not implemented.\n", kPlainHeaders, true)
+                   : Queue(connection, status, "Bad request.\n", kPlainHeaders, true);
       }
       const std::string length = Lookup(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
       std::size_t declared = 0;
@@ -422,6 +635,8 @@ struct HostCallbacks {
       *upload_data_size = 0;
       return MHD_YES;
     }
+    // Whole: from here on the deadlines of the request are over.
+    if (Watch::Entry* e = WatchOf(connection); e != nullptr) e->watch->Answered(e);
     if (x.too_large) return Refuse(*host, x, connection, method, url);
     return CallExtension(*host, x, connection, method, url);
   }
@@ -432,12 +647,15 @@ struct HostCallbacks {
     return Queue(connection, 413, "Request too large.\n", kPlainHeaders);
   }
 
+  // `close`: nothing more of the connection is read, as what follows a refused head cannot be
+  // told apart from a next request.
   static MHD_Result Queue(MHD_Connection* connection, unsigned status, const std::string& body,
-                          const std::string& headers) {
+                          const std::string& headers, bool close = false) {
     MHD_Response* response =
         MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
     if (response == nullptr) return MHD_NO;
     AddHeaders(response, headers);
+    if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result r = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return r;
@@ -523,12 +741,14 @@ void HttpHost::Start() {
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HostCallbacks::End), this},
       {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&HostCallbacks::Connection), this},
       {MHD_OPTION_CONNECTION_TIMEOUT, settings_.idle_timeout, nullptr},
-      {MHD_OPTION_CONNECTION_LIMIT, settings_.max_connections, nullptr},
+      // The watch keeps the connections to the limit; the library's own one is the limit with
+      // those in passing, so that it never stops accepting while some give way.
+      {MHD_OPTION_CONNECTION_LIMIT, settings_.max_connections + ConnectionsInPassing(settings_.max_connections), nullptr},
       {MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings_.max_connections_per_client, nullptr},
   };
   if (settings_.threads > 1) options.push_back({MHD_OPTION_THREAD_POOL_SIZE, settings_.threads, nullptr});
   options.push_back({MHD_OPTION_END, 0, nullptr});
-  if (settings_.head_timeout > 0) watch_ = std::make_unique<Watch>(std::chrono::seconds(settings_.head_timeout));
+  watch_ = std::make_unique<Watch>(this, settings_);
   daemon_ = MHD_start_daemon(flags, settings_.port, nullptr, nullptr, &HostCallbacks::Handle, this,
                              MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
   if (daemon_ == nullptr) {
@@ -540,7 +760,12 @@ void HttpHost::Start() {
 }
 
 void HttpHost::Log(const Exchange& x, unsigned status, const std::string& method, const std::string& path) {
-  if (log_) log_(FormatLogLine(x.arrived, method, path, status, std::chrono::steady_clock::now() - x.started));
+  LogLine(x.arrived, x.started, status, method, path);
+}
+
+void HttpHost::LogLine(std::chrono::system_clock::time_point arrived, std::chrono::steady_clock::time_point started,
+                       unsigned status, const std::string& method, const std::string& path) {
+  if (log_) log_(FormatLogLine(arrived, method, path, status, std::chrono::steady_clock::now() - started));
 }
 
 void HttpHost::LibraryMessage(const char* format, const std::string& text) {
@@ -567,10 +792,43 @@ void HttpHost::LibraryMessage(const char* format, const std::string& text) {
 
 void HttpHost::Stop() {
   if (daemon_ == nullptr) return;
+  if (watch_) watch_->HostStopping();
   MHD_quiesce_daemon(daemon_);
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
   watch_.reset();
+}
+
+// The library closes a connection whose request line it cannot read ("HELLO", a line that
+// starts with a blank) without a word; the client is told before the library shuts the
+// connection for writing.
+namespace {
+
+// The library closes a connection whose request line it cannot read ("HELLO", a line that
+// starts with a blank) without a word; the client is told before the library shuts the
+// connection for writing.
+void AnswerUnreadable(HttpHost::Watch& watch, int fd) {
+  static const std::string kAnswer = std::string("HTTP/1.1 400 Bad Request\r\n") + kPlainHeaders +
+                                     "X-Frame-Options: " + kFrameOptions +
+                                     "\r\nContent-Security-Policy: " + kSecurityPolicy +
+                                     "\r\nX-Content-Type-Options: " + kContentTypeOptions +
+                                     "\r\nConnection: close\r\nContent-Length: 13\r\n\r\nBad request.\n";
+  ::send(fd, kAnswer.data(), kAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  watch.host->LogLine(std::chrono::system_clock::now(), std::chrono::steady_clock::now(), 400, "-", "-");
+}
+
+}  // namespace
+
+void BeforeShutdown(int fd, int how) {
+  if (how != SHUT_WR && how != SHUT_RDWR) return;
+  std::lock_guard<std::mutex> lock(g_connections_mutex);
+  const auto it = g_connections.find(fd);
+  if (it != g_connections.end() && it->second->watch->Unreadable(it->second)) AnswerUnreadable(*it->second->watch, fd);
+}
+
+void NoteAnswer(MHD_Connection* connection) {
+  if (connection == nullptr) return;
+  if (HttpHost::Watch::Entry* e = WatchOf(connection); e != nullptr) e->watch->Answered(e);
 }
 
 void AddDefaultHeaders(MHD_Response* response) {
@@ -599,5 +857,13 @@ extern "C" MHD_Result MHD_queue_response(MHD_Connection* connection, unsigned in
   static const Fn library = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "MHD_queue_response"));
   if (library == nullptr) return MHD_NO;
   if (response != nullptr) natalfit::platform::host::AddDefaultHeaders(response);
+  natalfit::platform::host::NoteAnswer(connection);
   return library(connection, status_code, response);
+}
+
+// The library shuts a connection for writing before it closes it; a connection it ends on a
+// request line it cannot read is answered first (see BeforeShutdown).
+extern "C" int shutdown(int fd, int how) noexcept {
+  natalfit::platform::host::BeforeShutdown(fd, how);
+  return natalfit::platform::host::RealShutdown(fd, how);
 }

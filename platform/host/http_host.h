@@ -4,8 +4,10 @@
 //
 // One client must not be able to stall or exhaust it: connections are limited in total and per
 // client address, a request head must arrive within a short time of the connection opening (or
-// of the previous answer on a kept-alive connection), and malformed requests are refused with 400
-// before the extension sees them. Every answer, the library's own error pages included, carries a
+// of the previous answer on a kept-alive connection), the whole request within a longer one and
+// at a minimum rate, the longest-waiting unfinished requests give way to newcomers when every
+// connection is taken, and malformed requests, or requests that could be read two ways, are
+// refused (400, or 501 for a transfer coding it does not decode) before the extension sees them. Every answer, the library's own error pages included, carries a
 // content type, Cache-Control: no-store and headers that forbid framing and content sniffing.
 #pragma once
 
@@ -19,6 +21,7 @@
 
 #include "platform/extension/extension_interface.h"
 
+struct MHD_Connection;
 struct MHD_Daemon;
 struct MHD_Response;
 
@@ -33,6 +36,17 @@ inline constexpr std::size_t kMaxResponseBody = 64 * 1024 * 1024;
 inline constexpr const char* kFrameOptions = "DENY";
 inline constexpr const char* kSecurityPolicy = "frame-ancestors 'none'";
 inline constexpr const char* kContentTypeOptions = "nosniff";
+
+// What the host does before a socket is shut down, and the C library's shutdown itself.
+void BeforeShutdown(int fd, int how);
+int RealShutdown(int fd, int how);
+
+// Tells the connection's watch that an answer is queued: the request has no deadline any more.
+void NoteAnswer(MHD_Connection* connection);
+
+// How many connections the library may hold beyond the limit, while those that give way to
+// newcomers close; each needs a descriptor.
+inline unsigned ConnectionsInPassing(unsigned max_connections) { return 16 + max_connections / 16; }
 
 // Adds to an answer the headers above, a content type and Cache-Control: no-store where it has
 // none of its own.
@@ -58,6 +72,11 @@ class HttpHost {
     unsigned max_connections_per_client = 64;
     // Seconds for a request head to arrive; also how long a kept-alive connection may stay idle.
     unsigned head_timeout = 10;
+    // Seconds for the whole request, head and body, from its first byte (from the previous answer
+    // on a kept-alive connection), and the bytes a second it must average after its first second;
+    // 0 for none.
+    unsigned request_timeout = 20;
+    unsigned min_rate = 500;
     // Seconds without any traffic while a request body arrives or an answer is sent.
     unsigned idle_timeout = 30;
   };
@@ -82,6 +101,13 @@ class HttpHost {
   friend struct HostCallbacks;
 
   void Log(const Exchange& x, unsigned status, const std::string& method, const std::string& path);
+
+ public:
+  // One request's log line, for those answered outside a request's callbacks.
+  void LogLine(std::chrono::system_clock::time_point arrived, std::chrono::steady_clock::time_point started,
+               unsigned status, const std::string& method, const std::string& path);
+
+ private:
   // One of the library's own messages. Each kind is logged at most once in kLibraryMessageQuiet,
   // with how many were left out, so that a flood of refused connections cannot flood the log.
   void LibraryMessage(const char* format, const std::string& text);

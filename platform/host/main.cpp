@@ -90,7 +90,10 @@ int main(int argc, char** argv) {
     ::setenv(natalfit::platform::extension::kMaxSessionsPerClientVariable,
              std::to_string(*options.max_sessions_per_client).c_str(), 1);
   }
-  const unsigned connections = FitConnections(options.max_connections);
+  // The connections that give way to newcomers hold their descriptors until they close.
+  const unsigned passing = host::ConnectionsInPassing(options.max_connections);
+  const unsigned fitted = FitConnections(options.max_connections + passing);
+  const unsigned connections = fitted > passing ? fitted - passing : 1;
   if (connections < options.max_connections) {
     log("the open-file limit allows " + std::to_string(connections) + " connections, not " +
         std::to_string(options.max_connections));
@@ -105,6 +108,8 @@ int main(int argc, char** argv) {
     settings.max_connections = connections;
     settings.max_connections_per_client = options.max_connections_per_client;
     settings.head_timeout = options.head_timeout;
+    settings.request_timeout = options.request_timeout;
+    settings.min_rate = options.min_rate;
     host::HttpHost server(extension.Proc(), settings, log);
     server.Start();
     const bool v6 = options.bind.find(':') != std::string::npos;

@@ -231,6 +231,67 @@ TEST_F(HostTest, RefusesMalformedRequestHeadsBeforeTheExtension) {
   EXPECT_EQ(refused, 9);
 }
 
+// Every request has one reading only: where a proxy in front could read it otherwise, or the
+// library cannot read it at all, it is refused at once and the connection closed, so that nothing
+// after it is taken for a next request.
+TEST_F(HostTest, RequestsThatCouldBeReadTwoWaysAreRefusedAndTheConnectionClosed) {
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+  };
+  const std::string post = "POST /echo HTTP/1.1\r\nHost: a\r\n";
+  // Ends the field line before it and the head.
+  const std::string chunks = "\r\n\r\n3\r\nabc\r\n0\r\n\r\n";
+  // What a desync would serve as a second request.
+  const std::string smuggled = "GET /status/201 HTTP/1.1\r\nHost: a\r\n\r\n";
+  const Case cases[] = {
+      {"Content-Length with chunked", post + "Transfer-Encoding: chunked\r\nContent-Length: 3" + chunks + smuggled,
+       400},
+      {"chunked with Content-Length", post + "Content-Length: 17\r\nTransfer-Encoding: chunked" + chunks + smuggled,
+       400},
+      {"a coding without chunked", post + "Transfer-Encoding: gzip\r\n\r\nabc", 400},
+      {"chunked not last", post + "Transfer-Encoding: chunked, identity" + chunks + smuggled, 400},
+      {"an empty coding", post + "Transfer-Encoding: ,\r\n\r\nabc", 400},
+      {"a coding before chunked", post + "Transfer-Encoding: gzip, chunked" + chunks + smuggled, 501},
+      {"chunked twice", post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked" + chunks + smuggled, 501},
+      {"chunked with a trailing blank", post + "Transfer-Encoding: chunked " + chunks + smuggled, 501},
+      {"a coding on a GET", "GET /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip\r\n\r\n" + smuggled, 400},
+      {"no method or version", "HELLO\r\n\r\n" + smuggled, 400},
+      {"a method alone", "GET\r\n\r\n", 400},
+      {"a blank before the method", " GET /echo HTTP/1.1\r\nHost: a\r\n\r\n" + smuggled, 400},
+      {"a method that is no token", "G@T /echo HTTP/1.1\r\nHost: a\r\n\r\n" + smuggled, 400},
+      {"a blank before a colon", post + "Transfer-Encoding : chunked\r\nContent-Length: 3\r\n\r\nabc" + smuggled,
+       400},
+      {"two hosts", "GET /echo HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n" + smuggled, 400},
+  };
+  for (const Case& c : cases) {
+    testing::Connection connection(server->Port());
+    ASSERT_TRUE(connection.Send(c.request)) << c.what;
+    bool closed = false;
+    const std::string raw = connection.Read(std::chrono::seconds(60), &closed);
+    auto reply = testing::ParseReply(raw);
+    EXPECT_EQ(reply.status, c.status) << c.what;
+    EXPECT_TRUE(closed) << c.what;
+    EXPECT_EQ(raw.find("HTTP/1.1 ", 1), std::string::npos) << c.what << ": " << raw;
+    EXPECT_EQ(reply.headers["connection"], "close") << c.what;
+    EXPECT_EQ(reply.headers["cache-control"], "no-store") << c.what;
+    EXPECT_EQ(reply.headers["x-frame-options"], "DENY") << c.what;
+    EXPECT_EQ(reply.body, c.status == 400 ? "Bad request.\n" : "Transfer coding not implemented.\n") << c.what;
+  }
+  // What stays allowed: chunked alone, in any case; no coding on a plain GET.
+  for (const char* coding : {"chunked", "Chunked"}) {
+    const auto r = testing::Exchange(
+        server->Port(), post + "Connection: close\r\nTransfer-Encoding: " + coding + chunks);
+    EXPECT_EQ(r.status, 200) << coding;
+    EXPECT_TRUE(Contains(r.body, "body=abc\n")) << coding;
+  }
+  server->Stop();
+  // The extension saw none of the refused requests, nor any smuggled one.
+  for (const std::string& line : Lines()) EXPECT_FALSE(Contains(line, "/logged 201")) << line;
+  EXPECT_EQ(Lines().size(), std::size(cases) + 2);
+}
+
 TEST_F(HostTest, EveryAnswerCarriesTypeNoStoreAndFramingHeaders) {
   const std::string close = "Connection: close\r\n";
   const struct {
@@ -283,6 +344,8 @@ class HostLimitsTest : public ::testing::Test {
     settings.head_timeout = head_timeout;
     // Only the head time-out can close an idle connection within the tests' waits.
     settings.idle_timeout = 600;
+    settings.request_timeout = 600;
+    settings.min_rate = 0;
     server = std::make_unique<HttpHost>(library.Proc(), settings, nullptr);
     server->Start();
   }
@@ -344,28 +407,106 @@ TEST_F(HostLimitsTest, OneClientAddressGetsItsShareOnly) {
   EXPECT_EQ(StatusFrom("127.0.0.3"), 204);
 }
 
-TEST(HostLimits, AFullServerServesTheNextVisitorWhenAConnectionEnds) {
-  ExtensionLibrary library(NATALFIT_DUMMY_EXTENSION);
+// A server with the limits on whole requests alone: `request_timeout` seconds and `min_rate` bytes
+// a second, no head time-out within the tests' waits, at most `max_connections` connections.
+std::unique_ptr<HttpHost> DeadlineServer(ExtensionLibrary& library, unsigned request_timeout, unsigned min_rate,
+                                         unsigned max_connections = 64) {
   HttpHost::Settings settings;
   settings.port = 0;
-  settings.threads = 1;
-  settings.max_connections = 3;
-  settings.max_connections_per_client = 3;
+  settings.threads = 2;
+  settings.max_connections = max_connections;
+  settings.max_connections_per_client = max_connections;
   settings.head_timeout = 600;
-  HttpHost server(library.Proc(), settings, nullptr);
-  server.Start();
-  std::vector<std::unique_ptr<testing::Connection>> idle;
-  for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
-    idle.push_back(std::make_unique<testing::Connection>(server.Port(), source));
-    idle.back()->Send("GET /sta");
-  }
+  settings.idle_timeout = 600;
+  settings.request_timeout = request_timeout;
+  settings.min_rate = min_rate;
+  auto server = std::make_unique<HttpHost>(library.Proc(), settings, nullptr);
+  server->Start();
+  return server;
+}
+
+// Whether the server closes `c` without an answer before a minute passes.
+bool ClosedUnanswered(testing::Connection& c) {
+  bool closed = false;
+  const std::string answer = c.Read(std::chrono::seconds(60), &closed);
+  EXPECT_EQ(answer, "");
+  return closed && answer.empty();
+}
+
+TEST(HostDeadlines, AMissingOrTrickledBodyIsClosedAtTheMinimumRate) {
+  ExtensionLibrary library(NATALFIT_DUMMY_EXTENSION);
+  // A deadline far beyond the test's waits: only the rate can close these.
+  auto server = DeadlineServer(library, 3600, 100);
+  const std::string head = "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 1000\r\n\r\n";
+  testing::Connection missing(server->Port(), "127.0.0.2");
+  testing::Connection trickled(server->Port(), "127.0.0.3");
+  ASSERT_TRUE(missing.Send(head));
+  ASSERT_TRUE(trickled.Send(head));
+  std::thread trickle([&] {
+    for (int i = 0; i < 40 && trickled.Send("x"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  });
+  EXPECT_TRUE(ClosedUnanswered(missing));
+  EXPECT_TRUE(ClosedUnanswered(trickled));
+  trickle.join();
+  // A request that comes at once is served, and so is one whose answer takes longer than its
+  // first second: the rate counts only while the request arrives.
+  testing::Connection slow(server->Port());
+  slow.Send("GET /sleep/2500 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(testing::ParseReply(slow.Read(std::chrono::seconds(60))).status, 204);
+  EXPECT_EQ(Request(server->Port(), "POST", "/echo", std::string(1000, 'b')).status, 200);
+}
+
+TEST(HostDeadlines, TheWholeRequestHasItsDeadlineHowEverFastItsBytesCome) {
+  ExtensionLibrary library(NATALFIT_DUMMY_EXTENSION);
+  auto server = DeadlineServer(library, 1, 0);
+  // A head that never ends, and a body that never ends, each sent faster than any minimum.
+  testing::Connection head(server->Port(), "127.0.0.2");
+  testing::Connection body(server->Port(), "127.0.0.3");
+  ASSERT_TRUE(head.Send("GET /echo HTTP/1.1\r\nHost: a\r\n"));
+  ASSERT_TRUE(body.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 100000\r\n\r\n"));
+  std::atomic<bool> done{false};
+  std::thread feed([&] {
+    for (int i = 0; i < 600 && !done; ++i) {
+      head.Send("X-More: " + std::string(100, 'h') + "\r\n");
+      body.Send(std::string(100, 'b'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  EXPECT_TRUE(ClosedUnanswered(head));
+  EXPECT_TRUE(ClosedUnanswered(body));
+  done = true;
+  feed.join();
+  // On a kept-alive connection the next request's deadline runs from the previous answer.
+  testing::Connection kept(server->Port());
+  kept.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\n\r\n");
+  const auto first = testing::ParseReply(kept.Read(std::chrono::milliseconds(500)));
+  EXPECT_EQ(first.status, 204);
+  kept.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nabc");
+  EXPECT_TRUE(ClosedUnanswered(kept));
+}
+
+// When every connection is taken, the one that has waited longest for its request gives way to
+// the newcomer; one whose request is being answered does not.
+TEST(HostLimits, AFullServerMakesRoomByClosingTheLongestWaitingRequest) {
+  ExtensionLibrary library(NATALFIT_DUMMY_EXTENSION);
+  auto server = DeadlineServer(library, 3600, 0, 3);
+  testing::Connection answering(server->Port(), "127.0.0.2");
+  answering.Send("GET /sleep/1500 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  testing::Connection visitor(server.Port(), "127.0.0.5");
-  ASSERT_TRUE(visitor.Ok());  // waits in the listening queue
+  std::vector<std::unique_ptr<testing::Connection>> idle;
+  for (const char* source : {"127.0.0.3", "127.0.0.4"}) {
+    idle.push_back(std::make_unique<testing::Connection>(server->Port(), source));
+    idle.back()->Send("GET /sta");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  testing::Connection visitor(server->Port(), "127.0.0.5");
   visitor.Send("GET /status/204 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
-  EXPECT_EQ(visitor.Read(std::chrono::milliseconds(300)), "");
-  idle.front()->Close();
   EXPECT_EQ(testing::ParseReply(visitor.Read(std::chrono::seconds(60))).status, 204);
+  EXPECT_TRUE(ClosedUnanswered(*idle[0]));
+  bool closed = false;
+  idle[1]->Read(std::chrono::milliseconds(100), &closed);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(testing::ParseReply(answering.Read(std::chrono::seconds(60))).status, 204);
 }
 
 // The web pack behind the real server: the page, a post from it, and what the log shows.
@@ -494,6 +635,11 @@ TEST(HostOptions, DefaultsAndFlags) {
   EXPECT_EQ(d.max_connections, 4096u);
   EXPECT_EQ(d.max_connections_per_client, 64u);
   EXPECT_EQ(d.head_timeout, 10u);
+  EXPECT_EQ(d.request_timeout, 20u);
+  EXPECT_EQ(d.min_rate, 500u);
+  const HostOptions deadlines = ParseHostOptions({"--request-timeout", "5", "--min-rate=0"}, "/x.so");
+  EXPECT_EQ(deadlines.request_timeout, 5u);
+  EXPECT_EQ(deadlines.min_rate, 0u);
   EXPECT_FALSE(d.max_sessions);
   EXPECT_FALSE(d.session_timeout);
   EXPECT_FALSE(d.max_sessions_per_client);
@@ -512,7 +658,8 @@ TEST(HostOptions, DefaultsAndFlags) {
       {"--port", "70000"}, {"--port", "-1"}, {"--port", "8o"}, {"--threads"}, {"--verbose"}, {"serve"}, {},
       // A limit of nothing would refuse everyone.
       {"--max-connections", "0"}, {"--max-per-client", "0"}, {"--head-timeout", "0"}, {"--max-sessions", "0"},
-      {"--session-timeout", "0"}, {"--max-sessions-per-client", "0"}, {"--max-sessions-per-client"}};
+      {"--session-timeout", "0"}, {"--max-sessions-per-client", "0"}, {"--max-sessions-per-client"},
+      {"--request-timeout", "0"}, {"--min-rate", "-1"}, {"--min-rate", "x"}};
   for (const auto& args : bad) EXPECT_THROW(ParseHostOptions(args, ""), UsageError) << args.size();
 }
 

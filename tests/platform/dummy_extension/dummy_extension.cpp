@@ -1,5 +1,5 @@
 // A tiny extension for the host's tests: it echoes what the request block carries, answers with
-// a status taken from the path, and records its load, termination and unload in the file named by
+// a status taken from the path (after a wait taken from it, for /sleep/N), and records its load, termination and unload in the file named by
 // NATALFIT_DUMMY_TRACE.
 #include <chrono>
 #include <cstdio>
@@ -76,6 +76,11 @@ extern "C" __attribute__((visibility("default"))) std::uint32_t HttpExtensionPro
     std::uint32_t n = 4;
     b->WriteClient(b->connection, "bare", &n);
     return ext::kStatusSuccess;
+  }
+  if (path.rfind("/sleep/", 0) == 0) {
+    // An answer that takes its time: /sleep/N waits N milliseconds, then answers 204.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(path.c_str() + 7)));
+    return Send(b, "204 Slept", "Content-Type: text/plain\r\n\r\n", "") ? ext::kStatusSuccess : ext::kStatusError;
   }
   if (path.rfind("/status/", 0) == 0) {
     const std::string status = path.substr(8) + " Chosen";
