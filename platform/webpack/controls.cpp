@@ -8,16 +8,31 @@
 namespace natalfit::platform::webpack {
 namespace {
 
-std::string Px(int v) { return std::to_string(v) + "px"; }
-
-// The attribute text of an event handler that names `control` and submits the form.
-std::string SubmitScript(const std::string& control) {
-  return EscapeHtml(std::string(kSubmitFunction) + "(" + JsStringLiteral(control) + ");return false;");
+void AppendInt(std::string& out, int v) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, result.ptr);
 }
 
-// The aria-label attribute with a leading blank, or "" when the control has no accessible name.
-std::string AriaLabel(const std::string& name) {
-  return name.empty() ? std::string() : " aria-label=\"" + PageText(name) + "\"";
+void AppendPx(std::string& out, int v) {
+  AppendInt(out, v);
+  out += "px";
+}
+
+// The attribute text of an event handler that names `control` and submits the form.
+void AppendSubmitScript(std::string& out, const std::string& control) {
+  out += kSubmitFunction;
+  out += '(';
+  AppendEscapedHtml(out, JsStringLiteral(control));
+  out += ");return false;";
+}
+
+// The aria-label attribute with a leading blank, nothing when the control has no accessible name.
+void AppendAriaLabel(std::string& out, const std::string& name) {
+  if (name.empty()) return;
+  out += " aria-label=\"";
+  AppendPageText(out, name);
+  out += '"';
 }
 
 }  // namespace
@@ -44,20 +59,49 @@ void TIWControl::SetBounds(int left, int top, int width, int height) {
 }
 
 std::string TIWControl::BaseStyle(bool with_width) const {
-  std::string s = "left:" + Px(Left) + ";top:" + Px(Top) + ";";
-  if (with_width) s += "width:" + Px(Width) + ";";
-  s += "height:" + Px(Height) + ";font-size:" + std::to_string(Font.Size) + "pt;";
-  s += Font.Bold ? "font-weight:bold;" : "font-weight:normal;";
-  if (Font.Italic) s += "font-style:italic;";
-  const std::string color = CssColor(Font.Color);
-  if (!color.empty()) s += "color:" + color + ";";
+  std::string s;
+  AppendBaseStyle(s, with_width);
   return s;
 }
 
+void TIWControl::AppendBaseStyle(std::string& out, bool with_width) const {
+  out += "left:";
+  AppendPx(out, Left);
+  out += ";top:";
+  AppendPx(out, Top);
+  out += ';';
+  if (with_width) {
+    out += "width:";
+    AppendPx(out, Width);
+    out += ';';
+  }
+  out += "height:";
+  AppendPx(out, Height);
+  out += ";font-size:";
+  AppendInt(out, Font.Size);
+  out += "pt;";
+  out += Font.Bold ? "font-weight:bold;" : "font-weight:normal;";
+  if (Font.Italic) out += "font-style:italic;";
+  const std::string color = CssColor(Font.Color);
+  if (!color.empty()) {
+    out += "color:";
+    out += color;
+    out += ';';
+  }
+}
+
 void TIWEdit::Render(std::string& out) const {
-  out += "<input type=\"text\" class=\"c\" name=\"" + EscapeHtml(Name()) + "\" value=\"" +
-         PageText(Text) + "\"" + AriaLabel(AccessibleName) + " maxlength=\"" + std::to_string(kMaxLength) + "\" style=\"" +
-         BaseStyle(true) + "\">\n";
+  out += "<input type=\"text\" class=\"c\" name=\"";
+  AppendEscapedHtml(out, Name());
+  out += "\" value=\"";
+  AppendPageText(out, Text);
+  out += '"';
+  AppendAriaLabel(out, AccessibleName);
+  out += " maxlength=\"";
+  AppendInt(out, static_cast<int>(kMaxLength));
+  out += "\" style=\"";
+  AppendBaseStyle(out, true);
+  out += "\">\n";
 }
 
 void TIWEdit::ApplyPosted(std::string_view value) {
@@ -84,20 +128,35 @@ void TIWComboBox::SetItemIndex(int index) {
 std::string TIWComboBox::Text() const { return item_index_ >= 0 ? items_[item_index_] : std::string(); }
 
 void TIWComboBox::Render(std::string& out) const {
-  out += "<select class=\"c\" name=\"" + EscapeHtml(Name()) + "\"" + AriaLabel(AccessibleName) + " style=\"" +
-         BaseStyle(true) + "\"";
+  out += "<select class=\"c\" name=\"";
+  AppendEscapedHtml(out, Name());
+  out += '"';
+  AppendAriaLabel(out, AccessibleName);
+  out += " style=\"";
+  AppendBaseStyle(out, true);
+  out += '"';
   if (!Editable) out += " disabled";
-  if (OnChange) out += " onchange=\"" + SubmitScript(Name()) + "\"";
+  if (OnChange) {
+    out += " onchange=\"";
+    AppendSubmitScript(out, Name());
+    out += '"';
+  }
   out += ">\n";
   if (item_index_ < 0 || !RequireSelection) {
     out += "<option value=\"-1\"";
     if (item_index_ < 0) out += " selected";
-    out += ">" + PageText(NoSelectionText) + "</option>\n";
+    out += '>';
+    AppendPageText(out, NoSelectionText);
+    out += "</option>\n";
   }
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    out += "<option value=\"" + std::to_string(i) + "\"";
+    out += "<option value=\"";
+    AppendInt(out, static_cast<int>(i));
+    out += '"';
     if (static_cast<int>(i) == item_index_) out += " selected";
-    out += ">" + PageText(items_[i]) + "</option>\n";
+    out += '>';
+    AppendPageText(out, items_[i]);
+    out += "</option>\n";
   }
   out += "</select>\n";
 }
@@ -120,19 +179,39 @@ bool TIWComboBox::Fire() {
 }
 
 void TIWLabel::Render(std::string& out) const {
-  out += "<span class=\"c\" style=\"" + BaseStyle(!AutoSize) + "white-space:nowrap;\">" +
-         PageText(Caption) + "</span>\n";
+  out += "<span class=\"c\" style=\"";
+  AppendBaseStyle(out, !AutoSize);
+  out += "white-space:nowrap;\">";
+  AppendPageText(out, Caption);
+  out += "</span>\n";
 }
 
 void TIWButton::Render(std::string& out) const {
-  out += "<button type=\"submit\" class=\"c\" name=\"" + EscapeHtml(Name()) + "\"";
-  if (!Hint.empty()) out += " title=\"" + PageText(Hint) + "\"";
-  std::string style = BaseStyle(true);
+  out += "<button type=\"submit\" class=\"c\" name=\"";
+  AppendEscapedHtml(out, Name());
+  out += '"';
+  if (!Hint.empty()) {
+    out += " title=\"";
+    AppendPageText(out, Hint);
+    out += '"';
+  }
+  out += " style=\"";
+  AppendBaseStyle(out, true);
   const std::string face = CssColor(Color);
-  if (!face.empty()) style += "background-color:" + face + ";";
-  out += " style=\"" + style + "\"";
-  if (OnClick) out += " onclick=\"" + SubmitScript(Name()) + "\"";
-  out += ">" + PageText(Caption) + "</button>\n";
+  if (!face.empty()) {
+    out += "background-color:";
+    out += face;
+    out += ';';
+  }
+  out += '"';
+  if (OnClick) {
+    out += " onclick=\"";
+    AppendSubmitScript(out, Name());
+    out += '"';
+  }
+  out += '>';
+  AppendPageText(out, Caption);
+  out += "</button>\n";
 }
 
 bool TIWButton::Fire() {
@@ -143,14 +222,23 @@ bool TIWButton::Fire() {
 
 void TIWRectangle::Render(std::string& out) const {
   static constexpr const char* kAlign[] = {"left", "center", "right"};
-  out += "<div class=\"c\" style=\"" + BaseStyle(true) + "text-align:" +
-         kAlign[static_cast<int>(Alignment)] + ";\">" + PageText(Text) + "</div>\n";
+  out += "<div class=\"c\" style=\"";
+  AppendBaseStyle(out, true);
+  out += "text-align:";
+  out += kAlign[static_cast<int>(Alignment)];
+  out += ";\">";
+  AppendPageText(out, Text);
+  out += "</div>\n";
 }
 
 void TIWURL::Render(std::string& out) const {
-  out += "<a class=\"c\" href=\"" + PageText(URL) +
-         "\" target=\"_blank\" rel=\"noopener noreferrer\" style=\"" + BaseStyle(true) + "\">" +
-         PageText(Caption) + "</a>\n";
+  out += "<a class=\"c\" href=\"";
+  AppendPageText(out, URL);
+  out += "\" target=\"_blank\" rel=\"noopener noreferrer\" style=\"";
+  AppendBaseStyle(out, true);
+  out += "\">";
+  AppendPageText(out, Caption);
+  out += "</a>\n";
 }
 
 }  // namespace natalfit::platform::webpack
