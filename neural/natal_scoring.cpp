@@ -42,9 +42,15 @@ TNatalPerson::TNatalPerson(const foundation::PackedBirthRecord& record, double e
 
 void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Settings& settings,
                             events::DynamicChartWork* work) {
-  Events = &events;
   foundation::PointSet natalObjects, transitObjects;
   events.GetRequiredObjects(natalObjects, transitObjects);
+  Evaluate(events, natalObjects, transitObjects, settings, work);
+}
+
+void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::PointSet& natalObjects,
+                            const foundation::PointSet& transitObjects, const foundation::Settings& settings,
+                            events::DynamicChartWork* work) {
+  Events = &events;
   Flags.assign(static_cast<std::size_t>(events.Count()), 0);
 
   // Every object either side needs is computed in full in both charts (flag 1, none left at 9).
@@ -56,12 +62,16 @@ void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Set
   later.T = birth.T + kNatalStep;
   ephemeris::CalculateChart(later, ephemeris::kCivilFromDate, settings);
 
-  // Transit records 1..4 stand at EventTime - 1, + 0, + 1 and + 2 days.
-  std::array<events::PositionsRecord, 4> transit;
+  // Transit records 1..4 stand at EventTime - 1, + 0, + 1 and + 2 days; without an event date all
+  // four are cleared (copied from one cleared record).
+  static const events::PositionsRecord kCleared = [] {
+    events::PositionsRecord rec;
+    events::ClearPositionsRecord(rec);
+    return rec;
+  }();
+  std::array<events::PositionsRecord, 4> transit{kCleared, kCleared, kCleared, kCleared};
   const bool noEventDate = EventTime == kUndefined;
-  if (noEventDate) {
-    for (events::PositionsRecord& rec : transit) events::ClearPositionsRecord(rec);
-  } else {
+  if (!noEventDate) {
     foundation::ChartRecord place;
     place.Person.Zone = 0.0;
     place.Person.Latitude = EventLatitude;
@@ -85,6 +95,7 @@ void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Set
   args.PairSeries = &events::PlanetarySeries();
 
   std::vector<events::TEvInfoElementAbout> found;
+  found.reserve(static_cast<std::size_t>(events.Count()));
   events.EvaluateAll(args, 1, &found, true);
   for (const events::TEvInfoElementAbout& hit : found) {
     if (hit.EventIndex < 0 || hit.EventIndex >= events.Count()) {
@@ -170,6 +181,9 @@ struct TSingleNeuro::Model {
   Stamps Stamped;
   TNeuroNet Net;
   events::TEvList Events;
+  // What the events need in the natal charts and in the transit records.
+  foundation::PointSet NatalObjects;
+  foundation::PointSet TransitObjects;
 
   // Networks of finished scorers, to be copied over by the next ones: a copy into a network of the
   // same shape reuses its memory.
@@ -208,6 +222,7 @@ std::shared_ptr<TSingleNeuro::Model> ModelFromCache(const std::string& path) {
   std::shared_ptr<TSingleNeuro::Model> model = NewModel(path);
   const bool stamped = StampFiles(model->Files, model->Stamped);
   LoadModel(path, model->Name, model->Net, model->Events);
+  model->Events.GetRequiredObjects(model->NatalObjects, model->TransitObjects);
   // A file changed while being read is stamped again on the next request and read anew.
   if (stamped && StampFiles(model->Files, stamps) && stamps == model->Stamped) {
     const std::lock_guard lock(mutex);
@@ -226,6 +241,7 @@ TSingleNeuro::TSingleNeuro(const std::string& path, ModelSource source)
     : model_(source == ModelSource::Files ? NewModel(path) : ModelFromCache(path)), Events(model_->Events) {
   if (source == ModelSource::Files) {
     LoadModel(path, model_->Name, model_->Net, model_->Events);
+    model_->Events.GetRequiredObjects(model_->NatalObjects, model_->TransitObjects);
     Net = std::move(model_->Net);
     return;
   }
@@ -259,7 +275,7 @@ void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, c
     foundation::EventDate date;
     foundation::ParseDateField(date, record.Name.View());
     TNatalPerson person(record, date.EventTime, date.EventLatitude, date.EventLongitude);
-    person.Evaluate(Events, settings, work);
+    person.Evaluate(Events, model_->NatalObjects, model_->TransitObjects, settings, work);
 
     const TNatalPersonInput input(person);
     Net.Input = &input;

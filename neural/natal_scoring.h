@@ -36,6 +36,11 @@ class TNatalPerson {
   // (returns and progressions for the transit positions) is none on the scoring road.
   void Evaluate(const events::TEvList& events, const foundation::Settings& settings,
                 events::DynamicChartWork* work = nullptr);
+  // The same with the objects the events need (TEvList::GetRequiredObjects of `events`) already
+  // known, as a scorer knows them for its model.
+  void Evaluate(const events::TEvList& events, const foundation::PointSet& natalObjects,
+                const foundation::PointSet& transitObjects, const foundation::Settings& settings,
+                events::DynamicChartWork* work = nullptr);
 
   foundation::PersonRecord Birth;
   std::string Name;
