@@ -13,10 +13,18 @@ constexpr int kObjects = foundation::kChartObjectCount;
 constexpr int kAspectRows = foundation::AspectCount & 0xFF;
 constexpr int kExtraBodies = 70;
 
+// Calls f for each member of lo..hi in increasing order; a byte of the set without members is
+// passed over whole.
 template <typename F>
 void ForMembers(const PointSet& set, int lo, int hi, F&& f) {
-  for (int n = lo; n <= hi; ++n) {
+  for (int n = lo; n <= hi;) {
+    if (n % 8 == 0 && n >= 0 && n + 7 <= hi && n + 7 <= PointSet::kMaxMember &&
+        set.bytes[static_cast<std::size_t>(n / 8)] == 0) {
+      n += 8;
+      continue;
+    }
     if (set.Contains(n)) f(n);
+    ++n;
   }
 }
 template <typename F>
