@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 #include "platform/webpack/page_text.h"
 
@@ -12,11 +14,6 @@ void AppendInt(std::string& out, int v) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, v);
   out.append(digits, result.ptr);
-}
-
-void AppendPx(std::string& out, int v) {
-  AppendInt(out, v);
-  out += "px";
 }
 
 // The attribute text of an event handler that names `control` and submits the form.
@@ -65,29 +62,45 @@ std::string TIWControl::BaseStyle(bool with_width) const {
 }
 
 void TIWControl::AppendBaseStyle(std::string& out, bool with_width) const {
-  out += "left:";
-  AppendPx(out, Left);
-  out += ";top:";
-  AppendPx(out, Top);
-  out += ';';
+  // Built in place and appended at once: at most four numbers of 11 characters and the longest
+  // texts below.
+  char buffer[256];
+  char* p = buffer;
+  char* const end = buffer + sizeof buffer;
+  // The style is at most about 160 characters, so the checks never cut it.
+  const auto put = [&p, end](std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(end - p)) return;
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  };
+  const auto number = [&p, end](int v) {
+    const auto result = std::to_chars(p, end, v);
+    if (result.ec == std::errc()) p = result.ptr;
+  };
+  put("left:");
+  number(Left);
+  put("px;top:");
+  number(Top);
+  put("px;");
   if (with_width) {
-    out += "width:";
-    AppendPx(out, Width);
-    out += ';';
+    put("width:");
+    number(Width);
+    put("px;");
   }
-  out += "height:";
-  AppendPx(out, Height);
-  out += ";font-size:";
-  AppendInt(out, Font.Size);
-  out += "pt;";
-  out += Font.Bold ? "font-weight:bold;" : "font-weight:normal;";
-  if (Font.Italic) out += "font-style:italic;";
+  put("height:");
+  number(Height);
+  put("px;font-size:");
+  number(Font.Size);
+  put("pt;");
+  put(Font.Bold ? std::string_view("font-weight:bold;") : std::string_view("font-weight:normal;"));
+  if (Font.Italic) put("font-style:italic;");
   const std::string color = CssColor(Font.Color);
   if (!color.empty()) {
-    out += "color:";
-    out += color;
-    out += ';';
+    put("color:");
+    put(color);
+    put(";");
   }
+  out.append(buffer, p);
 }
 
 void TIWEdit::Render(std::string& out) const {
