@@ -183,13 +183,16 @@ std::optional<double> ReadPlaceField(TPlaceField field, std::string_view text, i
       {"Time Zone", "hours.minutes", 15.0, "15.00", "5.00", "E or W"},
   };
   const Accepts& a = kAccepts[static_cast<int>(field)];
-  const std::string accepts = std::string("type ") + a.unit + " up to " + a.limit_text + " (for example " +
-                              a.example + "; minutes up to 59), and choose " + a.sides + ".";
+  // Said only when the field cannot be read.
+  const auto accepts = [&a] {
+    return std::string("type ") + a.unit + " up to " + a.limit_text + " (for example " + a.example +
+           "; minutes up to 59), and choose " + a.sides + ".";
+  };
 
   const std::optional<SplitText> split = SplitAtSeparator(text);
   const double value = ReadCoordinateText(text, side_index);
   if (field == TPlaceField::Zone && split && foundation::IsUndefined(std::fabs(value))) {
-    problems.push_back(std::string(a.name) + ": the atlas gives no zone for this town on this date; " + accepts);
+    problems.push_back(std::string(a.name) + ": the atlas gives no zone for this town on this date; " + accepts());
     return std::nullopt;
   }
   const bool ok = split && split->Whole.size() <= 3 && split->Fraction.size() <= 4 &&
@@ -197,7 +200,7 @@ std::optional<double> ReadPlaceField(TPlaceField field, std::string_view text, i
                   (side_index == 0 || side_index == 1) &&
                   foundation::DegMinToDecimal(std::fabs(value)) <= a.limit;
   if (!ok) {
-    problems.push_back(std::string(a.name) + ": " + accepts);
+    problems.push_back(std::string(a.name) + ": " + accepts());
     return std::nullopt;
   }
   return value;
