@@ -168,7 +168,7 @@ bool StampFiles(const std::array<std::string, 2>& files, Stamps& stamps) {
 
 // A service reads one model; the bound only keeps stray paths from piling up.
 constexpr std::size_t kMaxCachedModels = 8;
-// Networks kept for reuse per model: about one per thread that scores at once.
+// Networks kept for reuse per model: never more than were scoring at once, and at most this many.
 constexpr std::size_t kMaxSpareNets = 64;
 
 }  // namespace
