@@ -16,12 +16,40 @@ void AppendInt(std::string& out, int v) {
   out.append(digits, result.ptr);
 }
 
-// The attribute text of an event handler that names `control` and submits the form.
+// The attribute text of an event handler that names `control` and submits the form. A name of
+// letters, digits and '_' (every control's) stands in the literal as it is.
 void AppendSubmitScript(std::string& out, const std::string& control) {
   out += kSubmitFunction;
   out += '(';
-  AppendEscapedHtml(out, JsStringLiteral(control));
+  const bool plain = std::all_of(control.begin(), control.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (plain) {
+    out += "&quot;";
+    out += control;
+    out += "&quot;";
+  } else {
+    AppendEscapedHtml(out, JsStringLiteral(control));
+  }
   out += ");return false;";
+}
+
+// The CSS form of a colour written at `out`, at most 10 characters; returns its length.
+std::size_t WriteCssColor(TColor color, char* out) {
+  if (color == kColorDefault) return 0;
+  if (color == kColorButtonFace) {
+    std::memcpy(out, "ButtonFace", 10);
+    return 10;
+  }
+  if ((color & 0xFF000000u) != 0) return 0;  // another system colour: left to the browser
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const unsigned rgb[3] = {color & 0xFFu, (color >> 8) & 0xFFu, (color >> 16) & 0xFFu};
+  out[0] = '#';
+  for (std::size_t i = 0; i < 3; ++i) {
+    out[1 + 2 * i] = kHex[rgb[i] >> 4];
+    out[2 + 2 * i] = kHex[rgb[i] & 0xF];
+  }
+  return 7;
 }
 
 // The aria-label attribute with a leading blank, nothing when the control has no accessible name.
@@ -35,17 +63,8 @@ void AppendAriaLabel(std::string& out, const std::string& name) {
 }  // namespace
 
 std::string CssColor(TColor color) {
-  if (color == kColorDefault) return "";
-  if (color == kColorButtonFace) return "ButtonFace";
-  if ((color & 0xFF000000u) != 0) return "";  // another system colour: left to the browser
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const unsigned rgb[3] = {color & 0xFFu, (color >> 8) & 0xFFu, (color >> 16) & 0xFFu};
-  std::string out = "#";
-  for (const unsigned c : rgb) {
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-  }
-  return out;
+  char text[10];
+  return std::string(text, WriteCssColor(color, text));
 }
 
 void TIWControl::SetBounds(int left, int top, int width, int height) {
@@ -94,10 +113,10 @@ void TIWControl::AppendBaseStyle(std::string& out, bool with_width) const {
   put("pt;");
   put(Font.Bold ? std::string_view("font-weight:bold;") : std::string_view("font-weight:normal;"));
   if (Font.Italic) put("font-style:italic;");
-  const std::string color = CssColor(Font.Color);
-  if (!color.empty()) {
+  char color[10];
+  if (const std::size_t length = WriteCssColor(Font.Color, color); length != 0) {
     put("color:");
-    put(color);
+    put(std::string_view(color, length));
     put(";");
   }
   out.append(buffer, p);
@@ -210,10 +229,10 @@ void TIWButton::Render(std::string& out) const {
   }
   out += " style=\"";
   AppendBaseStyle(out, true);
-  const std::string face = CssColor(Color);
-  if (!face.empty()) {
+  char face[10];
+  if (const std::size_t length = WriteCssColor(Color, face); length != 0) {
     out += "background-color:";
-    out += face;
+    out.append(face, length);
     out += ';';
   }
   out += '"';

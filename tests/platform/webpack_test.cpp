@@ -582,6 +582,19 @@ TEST(PageText, AppendingMatchesTheOneCharacterConversion) {
   EXPECT_EQ(out, "=\"It\\u0027s\"");
 }
 
+// A control's name goes into its handler as a JavaScript literal, escaped for the attribute, also
+// when it is no identifier (a control made outside a form).
+TEST(Controls, TheSubmitHandlerQuotesTheName) {
+  for (const auto& [name, literal] : std::vector<std::pair<std::string, std::string>>{
+           {"IWComboBox_2", "&quot;IWComboBox_2&quot;"}, {"odd-name\"<", "&quot;odd-name\\u0022\\u003C&quot;"}}) {
+    TIWComboBox box(name);
+    box.OnChange = [](TIWControl&) {};
+    std::string page;
+    box.Render(page);
+    EXPECT_NE(page.find(" onchange=\"nfSubmit(" + literal + ");return false;\">"), std::string::npos) << page;
+  }
+}
+
 TEST(Controls, ColoursAreBgrValues) {
   EXPECT_EQ(CssColor(10485760), "#0000A0");
   EXPECT_EQ(CssColor(kColorRed), "#FF0000");
