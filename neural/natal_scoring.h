@@ -104,8 +104,9 @@ class TSingleNeuro {
 
  public:
   TNeuroNet Net;
-  // Shared with the other scorers of the same model, so never changed (one list evaluates on
-  // several threads at once).
+  // Not the scorer's own: the list is the same for every request of one reading of the files, so
+  // the scorers of it share one instead of each copying it, and none changes it (one list
+  // evaluates on several threads at once).
   const events::TEvList& Events;
   foundation::TVelmDoubleList Results;
 };
