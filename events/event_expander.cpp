@@ -1,5 +1,7 @@
 #include "events/event_expander.h"
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "events/object_filter.h"
@@ -13,10 +15,20 @@ constexpr int kObjects = foundation::kChartObjectCount;
 constexpr int kAspectRows = foundation::AspectCount & 0xFF;
 constexpr int kExtraBodies = 70;
 
+// Calls f for each member of lo..hi in increasing order, a byte of the set at a time (f never
+// changes the set: every caller passes a copy of a definition's set or a set made for the call).
 template <typename F>
 void ForMembers(const PointSet& set, int lo, int hi, F&& f) {
-  for (int n = lo; n <= hi; ++n) {
-    if (set.Contains(n)) f(n);
+  lo = std::max(lo, 0);
+  hi = std::min(hi, PointSet::kMaxMember);
+  for (int first = lo - lo % 8; first <= hi; first += 8) {
+    unsigned bits = set.bytes[static_cast<std::size_t>(first / 8)];
+    if (first < lo) bits &= ~0u << (lo - first);
+    if (first + 7 > hi) bits &= (1u << (hi - first + 1)) - 1;
+    while (bits != 0) {
+      f(first + std::countr_zero(bits));
+      bits &= bits - 1;
+    }
   }
 }
 template <typename F>

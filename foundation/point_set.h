@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 
@@ -47,6 +48,10 @@ struct PointSet {
   constexpr void Clear() { bytes = {}; }
 
   constexpr bool Empty() const {
+    if (!std::is_constant_evaluated()) {
+      const Words w = ToWords(*this);
+      return (w[0] | w[1] | w[2] | w[3]) == 0;
+    }
     for (std::uint8_t b : bytes) {
       if (b != 0) return false;
     }
@@ -55,16 +60,28 @@ struct PointSet {
 
   // Union (+), intersection (*) and difference (-).
   friend constexpr PointSet operator+(const PointSet& a, const PointSet& b) {
+    if (!std::is_constant_evaluated()) {
+      const Words x = ToWords(a), y = ToWords(b);
+      return FromWords({x[0] | y[0], x[1] | y[1], x[2] | y[2], x[3] | y[3]});
+    }
     PointSet r;
     for (std::size_t i = 0; i < kBytes; ++i) r.bytes[i] = static_cast<std::uint8_t>(a.bytes[i] | b.bytes[i]);
     return r;
   }
   friend constexpr PointSet operator*(const PointSet& a, const PointSet& b) {
+    if (!std::is_constant_evaluated()) {
+      const Words x = ToWords(a), y = ToWords(b);
+      return FromWords({x[0] & y[0], x[1] & y[1], x[2] & y[2], x[3] & y[3]});
+    }
     PointSet r;
     for (std::size_t i = 0; i < kBytes; ++i) r.bytes[i] = static_cast<std::uint8_t>(a.bytes[i] & b.bytes[i]);
     return r;
   }
   friend constexpr PointSet operator-(const PointSet& a, const PointSet& b) {
+    if (!std::is_constant_evaluated()) {
+      const Words x = ToWords(a), y = ToWords(b);
+      return FromWords({x[0] & ~y[0], x[1] & ~y[1], x[2] & ~y[2], x[3] & ~y[3]});
+    }
     PointSet r;
     for (std::size_t i = 0; i < kBytes; ++i) r.bytes[i] = static_cast<std::uint8_t>(a.bytes[i] & ~b.bytes[i]);
     return r;
@@ -76,6 +93,27 @@ struct PointSet {
   // a <= b: every member of a is a member of b.
   friend constexpr bool operator<=(const PointSet& a, const PointSet& b) { return (a - b).Empty(); }
   friend constexpr bool operator==(const PointSet& a, const PointSet& b) { return a.bytes == b.bytes; }
+
+ private:
+  // The 26 bytes as three whole words and the last two bytes, in memory order, for the set
+  // operations outside constant evaluation.
+  using Words = std::array<std::uint64_t, 4>;
+  static Words ToWords(const PointSet& s) {
+    Words w{};
+    std::memcpy(&w[0], s.bytes.data(), 8);
+    std::memcpy(&w[1], s.bytes.data() + 8, 8);
+    std::memcpy(&w[2], s.bytes.data() + 16, 8);
+    std::memcpy(&w[3], s.bytes.data() + 24, 2);
+    return w;
+  }
+  static PointSet FromWords(const Words& w) {
+    PointSet s;
+    std::memcpy(s.bytes.data(), &w[0], 8);
+    std::memcpy(s.bytes.data() + 8, &w[1], 8);
+    std::memcpy(s.bytes.data() + 16, &w[2], 8);
+    std::memcpy(s.bytes.data() + 24, &w[3], 2);
+    return s;
+  }
 };
 
 static_assert(sizeof(PointSet) == 26);

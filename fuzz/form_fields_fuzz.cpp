@@ -82,6 +82,9 @@ void CheckEscaping(std::string_view text) {
     keeps = keeps && b != 0x98 && (b >= 0x20 || c == '\t' || c == '\n' || c == '\r');
   }
   if (keeps && wp::Utf8ToCp1251(utf8) != text) Finding("1251 text did not come back from UTF-8");
+  std::string appended = "<";
+  wp::AppendPageText(appended, text);
+  if (appended != "<" + wp::EscapeHtml(utf8)) Finding("the appended page text is not the escaped UTF-8");
 
   for (const std::string_view s : {std::string_view(utf8), text}) {
     const std::string html = wp::EscapeHtml(s);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "ephemeris/chart_engine.h"
 #include "events/evaluation_args.h"
 #include "events/pair_series.h"
@@ -40,9 +42,15 @@ TNatalPerson::TNatalPerson(const foundation::PackedBirthRecord& record, double e
 
 void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Settings& settings,
                             events::DynamicChartWork* work) {
-  Events = &events;
   foundation::PointSet natalObjects, transitObjects;
   events.GetRequiredObjects(natalObjects, transitObjects);
+  Evaluate(events, natalObjects, transitObjects, settings, work);
+}
+
+void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::PointSet& natalObjects,
+                            const foundation::PointSet& transitObjects, const foundation::Settings& settings,
+                            events::DynamicChartWork* work) {
+  Events = &events;
   Flags.assign(static_cast<std::size_t>(events.Count()), 0);
 
   // Every object either side needs is computed in full in both charts (flag 1, none left at 9).
@@ -54,12 +62,16 @@ void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Set
   later.T = birth.T + kNatalStep;
   ephemeris::CalculateChart(later, ephemeris::kCivilFromDate, settings);
 
-  // Transit records 1..4 stand at EventTime - 1, + 0, + 1 and + 2 days.
-  std::array<events::PositionsRecord, 4> transit;
+  // Transit records 1..4 stand at EventTime - 1, + 0, + 1 and + 2 days; without an event date all
+  // four are cleared (copied from one cleared record).
+  static const events::PositionsRecord kCleared = [] {
+    events::PositionsRecord rec;
+    events::ClearPositionsRecord(rec);
+    return rec;
+  }();
+  std::array<events::PositionsRecord, 4> transit{kCleared, kCleared, kCleared, kCleared};
   const bool noEventDate = EventTime == kUndefined;
-  if (noEventDate) {
-    for (events::PositionsRecord& rec : transit) events::ClearPositionsRecord(rec);
-  } else {
+  if (!noEventDate) {
     foundation::ChartRecord place;
     place.Person.Zone = 0.0;
     place.Person.Latitude = EventLatitude;
@@ -83,6 +95,7 @@ void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Set
   args.PairSeries = &events::PlanetarySeries();
 
   std::vector<events::TEvInfoElementAbout> found;
+  found.reserve(static_cast<std::size_t>(events.Count()));
   events.EvaluateAll(args, 1, &found, true);
   for (const events::TEvInfoElementAbout& hit : found) {
     if (hit.EventIndex < 0 || hit.EventIndex >= events.Count()) {
@@ -124,77 +137,132 @@ void LoadModel(const std::filesystem::path& path, const std::string& modelName, 
   }
 }
 
-// A model as read from its files; never computed with, only copied.
-struct ModelImage {
-  TNeuroNet Net;
-  events::TEvList Events;
-};
-
-// The files a model image was read from, as they were then.
+// The files a model was read from, as they were then: a file written again (its size, its
+// modification or change time) or replaced by another (its device and inode) no longer matches.
 struct FileStamp {
-  std::uintmax_t Size = 0;
-  std::filesystem::file_time_type Time;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  std::int64_t ModifiedNs = 0;
+  std::int64_t ChangedNs = 0;
   bool operator==(const FileStamp&) const = default;
 };
 
-struct CachedModel {
-  std::array<FileStamp, 2> Stamps;
-  std::shared_ptr<const ModelImage> Image;
-};
-
-// False when a file cannot be seen; the load then reports it.
-bool StampFiles(const std::filesystem::path& path, std::array<FileStamp, 2>& stamps) {
-  std::error_code ec;
-  const std::array<std::filesystem::path, 2> files{WithExtension(path, ".NN1"), WithExtension(path, ".NN2")};
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    stamps[i].Size = std::filesystem::file_size(files[i], ec);
-    if (ec) return false;
-    stamps[i].Time = std::filesystem::last_write_time(files[i], ec);
-    if (ec) return false;
-  }
+// One stat of the file; false when it cannot be seen (the load then reports why).
+bool StampFile(const std::string& file, FileStamp& stamp) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  stamp.Device = st.st_dev;
+  stamp.Inode = st.st_ino;
+  stamp.Size = st.st_size;
+  stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.ChangedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return true;
+}
+
+using Stamps = std::array<FileStamp, 2>;
+
+bool StampFiles(const std::array<std::string, 2>& files, Stamps& stamps) {
+  return StampFile(files[0], stamps[0]) && StampFile(files[1], stamps[1]);
 }
 
 // A service reads one model; the bound only keeps stray paths from piling up.
 constexpr std::size_t kMaxCachedModels = 8;
+// Networks kept for reuse per model: never more than were scoring at once, and at most this many.
+constexpr std::size_t kMaxSpareNets = 64;
 
-std::shared_ptr<const ModelImage> ModelFromCache(const std::filesystem::path& path, const std::string& modelName) {
+}  // namespace
+
+// A model as read from its files. Its events are read by every scorer of it; its network is never
+// computed with, only copied into each scorer's own.
+struct TSingleNeuro::Model {
+  std::string Name;
+  std::array<std::string, 2> Files;  // the ".NN1" and ".NN2" names
+  Stamps Stamped;
+  TNeuroNet Net;
+  events::TEvList Events;
+  // What the events need in the natal charts and in the transit records.
+  foundation::PointSet NatalObjects;
+  foundation::PointSet TransitObjects;
+
+  // Networks of finished scorers, to be copied over by the next ones: a copy into a network of the
+  // same shape reuses its memory.
+  std::mutex SpareMutex;
+  std::vector<TNeuroNet> SpareNets;
+};
+
+namespace {
+
+std::shared_ptr<TSingleNeuro::Model> NewModel(const std::filesystem::path& path) {
+  auto model = std::make_shared<TSingleNeuro::Model>();
+  model->Name = path.stem().string();
+  model->Files = {WithExtension(path, ".NN1").string(), WithExtension(path, ".NN2").string()};
+  return model;
+}
+
+// The model of `path` as read when its files last changed. Each request checks the two files with
+// one stat each and reads them again when either differs from when they were read; a file that
+// is gone is reported by the load, as reading them for every request would.
+std::shared_ptr<TSingleNeuro::Model> ModelFromCache(const std::string& path) {
   static std::mutex mutex;
-  static std::map<std::string, CachedModel> cache;
+  // Keyed by the path as given: a relative one names other files once the working directory
+  // changes, and their device and inode tell them apart.
+  static std::map<std::string, std::shared_ptr<TSingleNeuro::Model>, std::less<>> cache;
 
-  std::error_code ec;
-  std::filesystem::path key = std::filesystem::absolute(path, ec);
-  if (ec) key = path;
-  std::array<FileStamp, 2> stamps;
-  const bool stamped = StampFiles(key, stamps);
-  if (stamped) {
+  std::shared_ptr<TSingleNeuro::Model> cached;
+  {
     const std::lock_guard lock(mutex);
-    const auto it = cache.find(key.string());
-    if (it != cache.end() && it->second.Stamps == stamps) return it->second.Image;
+    if (const auto it = cache.find(path); it != cache.end()) cached = it->second;
+  }
+  Stamps stamps;
+  if (cached) {
+    if (StampFiles(cached->Files, stamps) && stamps == cached->Stamped) return cached;
   }
 
-  auto image = std::make_shared<ModelImage>();
-  LoadModel(path, modelName, image->Net, image->Events);
+  std::shared_ptr<TSingleNeuro::Model> model = NewModel(path);
+  const bool stamped = StampFiles(model->Files, model->Stamped);
+  LoadModel(path, model->Name, model->Net, model->Events);
+  model->Events.GetRequiredObjects(model->NatalObjects, model->TransitObjects);
   // A file changed while being read is stamped again on the next request and read anew.
-  std::array<FileStamp, 2> after;
-  if (stamped && StampFiles(key, after) && after == stamps) {
+  if (stamped && StampFiles(model->Files, stamps) && stamps == model->Stamped) {
     const std::lock_guard lock(mutex);
-    if (cache.size() >= kMaxCachedModels && !cache.contains(key.string())) cache.clear();
-    cache[key.string()] = CachedModel{stamps, image};
+    if (cache.size() >= kMaxCachedModels && !cache.contains(path)) cache.clear();
+    cache[path] = model;
   }
-  return image;
+  return model;
 }
 
 }  // namespace
 
-TSingleNeuro::TSingleNeuro(const std::filesystem::path& path, ModelSource source) : modelName_(path.stem().string()) {
+TSingleNeuro::TSingleNeuro(const std::filesystem::path& path, ModelSource source)
+    : TSingleNeuro(path.native(), source) {}
+
+TSingleNeuro::TSingleNeuro(const std::string& path, ModelSource source)
+    : model_(source == ModelSource::Files ? NewModel(path) : ModelFromCache(path)), Events(model_->Events) {
   if (source == ModelSource::Files) {
-    LoadModel(path, modelName_, Net, Events);
+    LoadModel(path, model_->Name, model_->Net, model_->Events);
+    model_->Events.GetRequiredObjects(model_->NatalObjects, model_->TransitObjects);
+    Net = std::move(model_->Net);
     return;
   }
-  const std::shared_ptr<const ModelImage> image = ModelFromCache(path, modelName_);
-  Net = image->Net;
-  Events = image->Events;
+  {
+    const std::lock_guard lock(model_->SpareMutex);
+    if (!model_->SpareNets.empty()) {
+      Net = std::move(model_->SpareNets.back());
+      model_->SpareNets.pop_back();
+    }
+  }
+  Net = model_->Net;
+}
+
+TSingleNeuro::~TSingleNeuro() {
+  Net.Input = nullptr;
+  try {
+    const std::lock_guard lock(model_->SpareMutex);
+    if (model_->SpareNets.size() < kMaxSpareNets) model_->SpareNets.push_back(std::move(Net));
+  } catch (...) {
+    // Without room to keep it, the network is freed with the scorer.
+  }
 }
 
 void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, const foundation::Settings& settings,
@@ -207,7 +275,7 @@ void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, c
     foundation::EventDate date;
     foundation::ParseDateField(date, record.Name.View());
     TNatalPerson person(record, date.EventTime, date.EventLatitude, date.EventLongitude);
-    person.Evaluate(Events, settings, work);
+    person.Evaluate(Events, model_->NatalObjects, model_->TransitObjects, settings, work);
 
     const TNatalPersonInput input(person);
     Net.Input = &input;
@@ -220,7 +288,7 @@ void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, c
     Net.Input = nullptr;
     // A score the network could not give would show as a confident full fitness.
     if (outputs.empty() || outputs[0] == kUndefined || !std::isfinite(outputs[0])) {
-      throw foundation::Error("model " + modelName_ + ": the network gives no score for record " +
+      throw foundation::Error("model " + model_->Name + ": the network gives no score for record " +
                               std::to_string(i + 1));
     }
     Results.Add(outputs[0] * 100.0);

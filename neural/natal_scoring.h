@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ class TNatalPerson {
   // The charts are computed with `settings`; the pair series is the process-wide one. `work`
   // (returns and progressions for the transit positions) is none on the scoring road.
   void Evaluate(const events::TEvList& events, const foundation::Settings& settings,
+                events::DynamicChartWork* work = nullptr);
+  // The same with the objects the events need (TEvList::GetRequiredObjects of `events`) already
+  // known, as a scorer knows them for its model.
+  void Evaluate(const events::TEvList& events, const foundation::PointSet& natalObjects,
+                const foundation::PointSet& transitObjects, const foundation::Settings& settings,
                 events::DynamicChartWork* work = nullptr);
 
   foundation::PersonRecord Birth;
@@ -64,20 +70,28 @@ class TNatalPersonInput : public TInputAbstract {
 using ScoringProgress = std::function<void(int position)>;
 
 // Where a scorer takes its model from. Reading the event file is most of the cost of a request,
-// so by default the files are read once and each scorer gets its own copy of what was read; a file
-// whose size or modification time changes is read again.
+// so by default the files are read once and kept while they stay as they were (checked with one
+// stat of each file per scorer); a file written again or replaced is read again.
 enum class ModelSource { Cache, Files };
 
-// One loaded model. Not shared between requests: the network keeps its neurons' outputs between
-// passes, so a scorer (or a copy of one) serves one request on one thread.
+// One loaded model. The network is the scorer's own: it keeps its neurons' outputs between passes,
+// so a scorer serves one request on one thread, and each one starts from the network as read. The
+// event model is read-only and shared by the scorers of one reading of the files.
 class TSingleNeuro {
  public:
+  struct Model;
+
   // Loads the network from `path` with its extension replaced by ".NN1" and the event model from
   // the same with ".NN2" (the extension of `path` itself does not matter). A model whose event
   // file is missing or holds no event, or whose event count differs from the network's input
   // count, is refused with foundation::Error naming the model: its scores would not depend on the
   // birth data. Errors of the network file pass through (foundation::IoError, FormatError).
   explicit TSingleNeuro(const std::filesystem::path& path, ModelSource source = ModelSource::Cache);
+  // The same for a path in a string, which a cached model is found by without taking it apart.
+  explicit TSingleNeuro(const std::string& path, ModelSource source = ModelSource::Cache);
+  ~TSingleNeuro();
+  TSingleNeuro(const TSingleNeuro&) = delete;
+  TSingleNeuro& operator=(const TSingleNeuro&) = delete;
 
   // Scores every record in order into Results (cleared first), with the charts computed under
   // `settings`. A record for which the network gives no score (an output it marks undefined, or
@@ -85,12 +99,16 @@ class TSingleNeuro {
   void Run(std::span<const foundation::PackedBirthRecord> records, const foundation::Settings& settings,
            const ScoringProgress& progress = {}, events::DynamicChartWork* work = nullptr);
 
-  TNeuroNet Net;
-  events::TEvList Events;
-  foundation::TVelmDoubleList Results;
-
  private:
-  std::string modelName_;
+  std::shared_ptr<Model> model_;
+
+ public:
+  TNeuroNet Net;
+  // Not the scorer's own: the list is the same for every request of one reading of the files, so
+  // the scorers of it share one instead of each copying it, and none changes it (one list
+  // evaluates on several threads at once).
+  const events::TEvList& Events;
+  foundation::TVelmDoubleList Results;
 };
 
 }  // namespace natalfit::neural

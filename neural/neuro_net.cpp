@@ -179,18 +179,35 @@ void TNeuroNet::Compute(std::vector<double>& outputs) {
   if (inputValues_.size() < static_cast<std::size_t>(kept)) {
     inputValues_.resize(static_cast<std::size_t>(kept), 0.0);
   }
-  for (int i = 1; i <= count; ++i) {
-    double value = Input->GetValue(i);
-    if (value == kUndefined) {
-      value = 0.5;
+  // Every input consumes one draw, whether or not it is used, in input order; the draws of a block
+  // of inputs are taken at once, after its values, and an input whose value cannot be read
+  // leaves the draws of the inputs before it taken.
+  constexpr int kBlock = 64;
+  std::array<double, kBlock> values;
+  std::array<double, kBlock> draws;
+  for (int first = 1; first <= count; first += kBlock) {
+    const int n = std::min(kBlock, count - first + 1);
+    for (int k = 0; k < n; ++k) {
+      try {
+        values[static_cast<std::size_t>(k)] = Input->GetValue(first + k);
+      } catch (...) {
+        platform::random::FillUniform01(std::span<double>(draws.data(), static_cast<std::size_t>(k)));
+        throw;
+      }
     }
-    // Every input consumes one draw, whether or not it is used.
-    const double r = platform::random::Uniform01();
-    if (value == 0.0) {
-      value = 0.01 * r;
-    }
-    if (i <= kept) {
-      inputValues_[static_cast<std::size_t>(i - 1)] = value;
+    platform::random::FillUniform01(std::span<double>(draws.data(), static_cast<std::size_t>(n)));
+    for (int k = 0; k < n; ++k) {
+      const int i = first + k;
+      double value = values[static_cast<std::size_t>(k)];
+      if (value == kUndefined) {
+        value = 0.5;
+      }
+      if (value == 0.0) {
+        value = 0.01 * draws[static_cast<std::size_t>(k)];
+      }
+      if (i <= kept) {
+        inputValues_[static_cast<std::size_t>(i - 1)] = value;
+      }
     }
   }
 
@@ -210,7 +227,15 @@ void TNeuroNet::Compute(std::vector<double>& outputs) {
       for (std::size_t k = 0; k < used; ++k) {
         const NeuronLink& link = neuron.Links[k];
         if (link.Active != 0) {
-          neuron.Output += link.Weight * Neuron(link.SourceLayer, link.SourceIndex).Output;
+          const int sourceLayer = link.SourceLayer;
+          const int sourceIndex = link.SourceIndex;
+          // A source outside the network raises its error through Neuron.
+          const bool inside = sourceLayer >= 1 && sourceLayer <= kMaxLayers && sourceIndex >= 1 &&
+                              sourceIndex <= layerSize_[static_cast<std::size_t>(sourceLayer)];
+          const TNeuro& source = inside ? neurons_[static_cast<std::size_t>(sourceLayer)]
+                                                  [static_cast<std::size_t>(sourceIndex - 1)]
+                                        : Neuron(sourceLayer, sourceIndex);
+          neuron.Output += link.Weight * source.Output;
         }
       }
       neuron.NetInput = neuron.Output;

@@ -188,13 +188,16 @@ std::optional<double> ReadPlaceField(TPlaceField field, std::string_view text, i
       {"Time Zone", "hours.minutes", 24.0, false, "below 24.00", 60, "5.00", "E or W"},
   };
   const Accepts& a = kAccepts[static_cast<int>(field)];
-  const std::string accepts = std::string("type ") + a.unit + " " + a.range + " (for example " + a.example +
-                              "; minutes up to 59), and choose " + a.sides + ".";
+  // Said only when the field cannot be read.
+  const auto accepts = [&a] {
+    return std::string("type ") + a.unit + " " + a.range + " (for example " + a.example +
+           "; minutes up to 59), and choose " + a.sides + ".";
+  };
 
   const std::optional<SplitText> split = SplitAtSeparator(text);
   const double value = ReadCoordinateText(text, side_index);
   if (field == TPlaceField::Zone && split && foundation::IsUndefined(std::fabs(value))) {
-    problems.push_back(std::string(a.name) + ": the atlas gives no zone for this town on this date; " + accepts);
+    problems.push_back(std::string(a.name) + ": the atlas gives no zone for this town on this date; " + accepts());
     return std::nullopt;
   }
   const auto within = [&](double units) { return a.limit_is_in ? units <= a.limit : units < a.limit; };
@@ -202,7 +205,7 @@ std::optional<double> ReadPlaceField(TPlaceField field, std::string_view text, i
                   TwoDigitsAt(split->Fraction, 0) <= 59 && TwoDigitsAt(split->Fraction, 2) <= a.max_seconds &&
                   (side_index == 0 || side_index == 1) && within(foundation::DegMinToDecimal(std::fabs(value)));
   if (!ok) {
-    problems.push_back(std::string(a.name) + ": " + accepts);
+    problems.push_back(std::string(a.name) + ": " + accepts());
     return std::nullopt;
   }
   return value;

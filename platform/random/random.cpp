@@ -40,6 +40,13 @@ void SeedFromClock() {
   Seed(Mix(ticks));
 }
 
+namespace {
+
+// The top 53 bits scaled by 2^-53: exactly representable, at most 1 - 2^-53.
+double ToUnit(std::uint64_t bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
+
+}  // namespace
+
 double Uniform01() {
   SharedGenerator& g = Shared();
   std::uint64_t bits;
@@ -47,8 +54,13 @@ double Uniform01() {
     std::lock_guard lock(g.mutex);
     bits = g.engine();
   }
-  // The top 53 bits scaled by 2^-53: exactly representable, at most 1 - 2^-53.
-  return static_cast<double>(bits >> 11) * 0x1.0p-53;
+  return ToUnit(bits);
+}
+
+void FillUniform01(std::span<double> out) {
+  SharedGenerator& g = Shared();
+  std::lock_guard lock(g.mutex);
+  for (double& r : out) r = ToUnit(g.engine());
 }
 
 }  // namespace natalfit::platform::random

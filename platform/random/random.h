@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace natalfit::platform::random {
 
@@ -19,5 +20,9 @@ void SeedFromClock();
 
 // A real drawn uniformly from [0, 1); 1.0 itself is never returned.
 double Uniform01();
+
+// out.size() draws of Uniform01 one after another, taken at once (no other thread draws between
+// them).
+void FillUniform01(std::span<double> out);
 
 }  // namespace natalfit::platform::random

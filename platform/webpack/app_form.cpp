@@ -96,20 +96,41 @@ void TIWAppForm::FireNamedEvent(const TFormFields& fields) {
 
 std::string TIWAppForm::RenderPage(std::string_view title, std::string_view action_url,
                                    const std::vector<std::string>& alerts) const {
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"" + EscapeHtml(Lang) + "\"><head><meta charset=\"utf-8\">\n<title>" + PageText(title) +
-      "</title>\n<style>" + kStyle + "</style>\n<script>" + Script() + "</script>\n</head><body>\n";
-  out += "<form id=\"nf-form\" method=\"post\" action=\"" + EscapeHtml(action_url) +
-         "\" accept-charset=\"utf-8\" autocomplete=\"off\" style=\"width:" + std::to_string(Width) +
-         "px;height:" + std::to_string(Height) + "px\">\n";
-  out += "<input type=\"hidden\" name=\"" + std::string(kEventField) + "\" value=\"\">\n";
-  out += "<input type=\"hidden\" name=\"" + std::string(kChangeField) + "\" value=\"\">\n";
-  out += "<input type=\"hidden\" name=\"" + std::string(kFocusField) + "\" value=\"" + EscapeHtml(ActiveControl) +
-         "\">\n";
+  std::string out;
+  // About the size of the form's page, so that it is seldom grown.
+  out.reserve(8192);
+  out += "<!DOCTYPE html>\n<html lang=\"";
+  AppendEscapedHtml(out, Lang);
+  out += "\"><head><meta charset=\"utf-8\">\n<title>";
+  AppendPageText(out, title);
+  out += "</title>\n<style>";
+  out += kStyle;
+  out += "</style>\n<script>";
+  out += Script();
+  out += "</script>\n</head><body>\n";
+  out += "<form id=\"nf-form\" method=\"post\" action=\"";
+  AppendEscapedHtml(out, action_url);
+  out += "\" accept-charset=\"utf-8\" autocomplete=\"off\" style=\"width:";
+  out += std::to_string(Width);
+  out += "px;height:";
+  out += std::to_string(Height);
+  out += "px\">\n";
+  for (const std::string_view field : {kEventField, kChangeField}) {
+    out += "<input type=\"hidden\" name=\"";
+    out += field;
+    out += "\" value=\"\">\n";
+  }
+  out += "<input type=\"hidden\" name=\"";
+  out += kFocusField;
+  out += "\" value=\"";
+  AppendEscapedHtml(out, ActiveControl);
+  out += "\">\n";
   for (const auto& c : controls_) c->Render(out);
   out += "</form>\n";
   for (const std::string& message : alerts) {
-    out += "<script>alert(" + JsStringLiteral(Cp1251ToUtf8(message)) + ");</script>\n";
+    out += "<script>alert(";
+    AppendJsStringLiteral(out, Cp1251ToUtf8(message));
+    out += ");</script>\n";
   }
   out += "</body></html>\n";
   return out;

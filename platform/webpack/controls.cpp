@@ -2,38 +2,69 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 #include "platform/webpack/page_text.h"
 
 namespace natalfit::platform::webpack {
 namespace {
 
-std::string Px(int v) { return std::to_string(v) + "px"; }
-
-// The attribute text of an event handler that names `control` and submits the form.
-std::string SubmitScript(const std::string& control) {
-  return EscapeHtml(std::string(kSubmitFunction) + "(" + JsStringLiteral(control) + ");return false;");
+void AppendInt(std::string& out, int v) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, result.ptr);
 }
 
-// The aria-label attribute with a leading blank, or "" when the control has no accessible name.
-std::string AriaLabel(const std::string& name) {
-  return name.empty() ? std::string() : " aria-label=\"" + PageText(name) + "\"";
+// The attribute text of an event handler that names `control` and submits the form. A name of
+// letters, digits and '_' (every control's) stands in the literal as it is.
+void AppendSubmitScript(std::string& out, const std::string& control) {
+  out += kSubmitFunction;
+  out += '(';
+  const bool plain = std::all_of(control.begin(), control.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (plain) {
+    out += "&quot;";
+    out += control;
+    out += "&quot;";
+  } else {
+    AppendEscapedHtml(out, JsStringLiteral(control));
+  }
+  out += ");return false;";
+}
+
+// The CSS form of a colour written at `out`, at most 10 characters; returns its length.
+std::size_t WriteCssColor(TColor color, char* out) {
+  if (color == kColorDefault) return 0;
+  if (color == kColorButtonFace) {
+    std::memcpy(out, "ButtonFace", 10);
+    return 10;
+  }
+  if ((color & 0xFF000000u) != 0) return 0;  // another system colour: left to the browser
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const unsigned rgb[3] = {color & 0xFFu, (color >> 8) & 0xFFu, (color >> 16) & 0xFFu};
+  out[0] = '#';
+  for (std::size_t i = 0; i < 3; ++i) {
+    out[1 + 2 * i] = kHex[rgb[i] >> 4];
+    out[2 + 2 * i] = kHex[rgb[i] & 0xF];
+  }
+  return 7;
+}
+
+// The aria-label attribute with a leading blank, nothing when the control has no accessible name.
+void AppendAriaLabel(std::string& out, const std::string& name) {
+  if (name.empty()) return;
+  out += " aria-label=\"";
+  AppendPageText(out, name);
+  out += '"';
 }
 
 }  // namespace
 
 std::string CssColor(TColor color) {
-  if (color == kColorDefault) return "";
-  if (color == kColorButtonFace) return "ButtonFace";
-  if ((color & 0xFF000000u) != 0) return "";  // another system colour: left to the browser
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const unsigned rgb[3] = {color & 0xFFu, (color >> 8) & 0xFFu, (color >> 16) & 0xFFu};
-  std::string out = "#";
-  for (const unsigned c : rgb) {
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-  }
-  return out;
+  char text[10];
+  return std::string(text, WriteCssColor(color, text));
 }
 
 void TIWControl::SetBounds(int left, int top, int width, int height) {
@@ -44,20 +75,65 @@ void TIWControl::SetBounds(int left, int top, int width, int height) {
 }
 
 std::string TIWControl::BaseStyle(bool with_width) const {
-  std::string s = "left:" + Px(Left) + ";top:" + Px(Top) + ";";
-  if (with_width) s += "width:" + Px(Width) + ";";
-  s += "height:" + Px(Height) + ";font-size:" + std::to_string(Font.Size) + "pt;";
-  s += Font.Bold ? "font-weight:bold;" : "font-weight:normal;";
-  if (Font.Italic) s += "font-style:italic;";
-  const std::string color = CssColor(Font.Color);
-  if (!color.empty()) s += "color:" + color + ";";
+  std::string s;
+  AppendBaseStyle(s, with_width);
   return s;
 }
 
+void TIWControl::AppendBaseStyle(std::string& out, bool with_width) const {
+  // Built in place and appended at once: at most four numbers of 11 characters and the longest
+  // texts below.
+  char buffer[256];
+  char* p = buffer;
+  char* const end = buffer + sizeof buffer;
+  // The style is at most about 160 characters, so the checks never cut it.
+  const auto put = [&p, end](std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(end - p)) return;
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  };
+  const auto number = [&p, end](int v) {
+    const auto result = std::to_chars(p, end, v);
+    if (result.ec == std::errc()) p = result.ptr;
+  };
+  put("left:");
+  number(Left);
+  put("px;top:");
+  number(Top);
+  put("px;");
+  if (with_width) {
+    put("width:");
+    number(Width);
+    put("px;");
+  }
+  put("height:");
+  number(Height);
+  put("px;font-size:");
+  number(Font.Size);
+  put("pt;");
+  put(Font.Bold ? std::string_view("font-weight:bold;") : std::string_view("font-weight:normal;"));
+  if (Font.Italic) put("font-style:italic;");
+  char color[10];
+  if (const std::size_t length = WriteCssColor(Font.Color, color); length != 0) {
+    put("color:");
+    put(std::string_view(color, length));
+    put(";");
+  }
+  out.append(buffer, p);
+}
+
 void TIWEdit::Render(std::string& out) const {
-  out += "<input type=\"text\" class=\"c\" name=\"" + EscapeHtml(Name()) + "\" value=\"" +
-         PageText(Text) + "\"" + AriaLabel(AccessibleName) + " maxlength=\"" + std::to_string(kMaxLength) + "\" style=\"" +
-         BaseStyle(true) + "\">\n";
+  out += "<input type=\"text\" class=\"c\" name=\"";
+  AppendEscapedHtml(out, Name());
+  out += "\" value=\"";
+  AppendPageText(out, Text);
+  out += '"';
+  AppendAriaLabel(out, AccessibleName);
+  out += " maxlength=\"";
+  AppendInt(out, static_cast<int>(kMaxLength));
+  out += "\" style=\"";
+  AppendBaseStyle(out, true);
+  out += "\">\n";
 }
 
 void TIWEdit::ApplyPosted(std::string_view value) {
@@ -84,20 +160,35 @@ void TIWComboBox::SetItemIndex(int index) {
 std::string TIWComboBox::Text() const { return item_index_ >= 0 ? items_[item_index_] : std::string(); }
 
 void TIWComboBox::Render(std::string& out) const {
-  out += "<select class=\"c\" name=\"" + EscapeHtml(Name()) + "\"" + AriaLabel(AccessibleName) + " style=\"" +
-         BaseStyle(true) + "\"";
+  out += "<select class=\"c\" name=\"";
+  AppendEscapedHtml(out, Name());
+  out += '"';
+  AppendAriaLabel(out, AccessibleName);
+  out += " style=\"";
+  AppendBaseStyle(out, true);
+  out += '"';
   if (!Editable) out += " disabled";
-  if (OnChange) out += " onchange=\"" + SubmitScript(Name()) + "\"";
+  if (OnChange) {
+    out += " onchange=\"";
+    AppendSubmitScript(out, Name());
+    out += '"';
+  }
   out += ">\n";
   if (item_index_ < 0 || !RequireSelection) {
     out += "<option value=\"-1\"";
     if (item_index_ < 0) out += " selected";
-    out += ">" + PageText(NoSelectionText) + "</option>\n";
+    out += '>';
+    AppendPageText(out, NoSelectionText);
+    out += "</option>\n";
   }
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    out += "<option value=\"" + std::to_string(i) + "\"";
+    out += "<option value=\"";
+    AppendInt(out, static_cast<int>(i));
+    out += '"';
     if (static_cast<int>(i) == item_index_) out += " selected";
-    out += ">" + PageText(items_[i]) + "</option>\n";
+    out += '>';
+    AppendPageText(out, items_[i]);
+    out += "</option>\n";
   }
   out += "</select>\n";
 }
@@ -120,19 +211,39 @@ bool TIWComboBox::Fire() {
 }
 
 void TIWLabel::Render(std::string& out) const {
-  out += "<span class=\"c\" style=\"" + BaseStyle(!AutoSize) + "white-space:nowrap;\">" +
-         PageText(Caption) + "</span>\n";
+  out += "<span class=\"c\" style=\"";
+  AppendBaseStyle(out, !AutoSize);
+  out += "white-space:nowrap;\">";
+  AppendPageText(out, Caption);
+  out += "</span>\n";
 }
 
 void TIWButton::Render(std::string& out) const {
-  out += "<button type=\"submit\" class=\"c\" name=\"" + EscapeHtml(Name()) + "\"";
-  if (!Hint.empty()) out += " title=\"" + PageText(Hint) + "\"";
-  std::string style = BaseStyle(true);
-  const std::string face = CssColor(Color);
-  if (!face.empty()) style += "background-color:" + face + ";";
-  out += " style=\"" + style + "\"";
-  if (OnClick) out += " onclick=\"" + SubmitScript(Name()) + "\"";
-  out += ">" + PageText(Caption) + "</button>\n";
+  out += "<button type=\"submit\" class=\"c\" name=\"";
+  AppendEscapedHtml(out, Name());
+  out += '"';
+  if (!Hint.empty()) {
+    out += " title=\"";
+    AppendPageText(out, Hint);
+    out += '"';
+  }
+  out += " style=\"";
+  AppendBaseStyle(out, true);
+  char face[10];
+  if (const std::size_t length = WriteCssColor(Color, face); length != 0) {
+    out += "background-color:";
+    out.append(face, length);
+    out += ';';
+  }
+  out += '"';
+  if (OnClick) {
+    out += " onclick=\"";
+    AppendSubmitScript(out, Name());
+    out += '"';
+  }
+  out += '>';
+  AppendPageText(out, Caption);
+  out += "</button>\n";
 }
 
 bool TIWButton::Fire() {
@@ -143,14 +254,23 @@ bool TIWButton::Fire() {
 
 void TIWRectangle::Render(std::string& out) const {
   static constexpr const char* kAlign[] = {"left", "center", "right"};
-  out += "<div class=\"c\" style=\"" + BaseStyle(true) + "text-align:" +
-         kAlign[static_cast<int>(Alignment)] + ";\">" + PageText(Text) + "</div>\n";
+  out += "<div class=\"c\" style=\"";
+  AppendBaseStyle(out, true);
+  out += "text-align:";
+  out += kAlign[static_cast<int>(Alignment)];
+  out += ";\">";
+  AppendPageText(out, Text);
+  out += "</div>\n";
 }
 
 void TIWURL::Render(std::string& out) const {
-  out += "<a class=\"c\" href=\"" + PageText(URL) +
-         "\" target=\"_blank\" rel=\"noopener noreferrer\" style=\"" + BaseStyle(true) + "\">" +
-         PageText(Caption) + "</a>\n";
+  out += "<a class=\"c\" href=\"";
+  AppendPageText(out, URL);
+  out += "\" target=\"_blank\" rel=\"noopener noreferrer\" style=\"";
+  AppendBaseStyle(out, true);
+  out += "\">";
+  AppendPageText(out, Caption);
+  out += "</a>\n";
 }
 
 }  // namespace natalfit::platform::webpack

@@ -74,6 +74,8 @@ class TIWControl {
  protected:
   // The style attribute's content: position, size (width only when with_width) and font.
   std::string BaseStyle(bool with_width) const;
+  // The same, appended to `out`.
+  void AppendBaseStyle(std::string& out, bool with_width) const;
 
  private:
   std::string name_;

@@ -1,5 +1,7 @@
 #include "platform/webpack/form_post.h"
 
+#include <algorithm>
+
 namespace natalfit::platform::webpack {
 namespace {
 
@@ -13,20 +15,23 @@ int HexValue(char c) {
 std::optional<std::string> Decode(std::string_view s) {
   std::string out;
   out.reserve(s.size());
+  std::size_t run = 0;  // start of the plain bytes not yet copied
   for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '+' && s[i] != '%') continue;
+    out.append(s, run, i - run);
     if (s[i] == '+') {
       out += ' ';
-    } else if (s[i] == '%') {
+    } else {
       if (i + 2 >= s.size()) return std::nullopt;
       const int hi = HexValue(s[i + 1]);
       const int lo = HexValue(s[i + 2]);
       if (hi < 0 || lo < 0) return std::nullopt;
       out += static_cast<char>(hi * 16 + lo);
       i += 2;
-    } else {
-      out += s[i];
     }
+    run = i + 1;
   }
+  out.append(s, run, s.size() - run);
   return out;
 }
 
@@ -41,6 +46,8 @@ std::optional<std::string_view> TFormFields::Find(std::string_view name) const {
 
 std::optional<TFormFields> ParseUrlEncoded(std::string_view body, std::size_t max_fields) {
   TFormFields fields;
+  const auto separators = static_cast<std::size_t>(std::count(body.begin(), body.end(), '&'));
+  fields.Reserve(std::min(separators + 1, max_fields));
   std::size_t start = 0;
   while (start <= body.size()) {
     std::size_t end = body.find('&', start);

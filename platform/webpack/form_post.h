@@ -20,6 +20,7 @@ class TFormFields {
   // The value of the first field of that name; nothing when it is absent.
   std::optional<std::string_view> Find(std::string_view name) const;
   std::size_t Count() const { return fields_.size(); }
+  void Reserve(std::size_t count) { fields_.reserve(count); }
 
  private:
   std::vector<std::pair<std::string, std::string>> fields_;

@@ -107,25 +107,49 @@ std::string Utf8ToCp1251(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// The entity of a character that HTML text and attribute values escape, or nullptr.
+const char* HtmlEntity(char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&#39;";
+    default: return nullptr;
+  }
+}
+
+// Whether the 1251 byte goes into the page as it stands: printable ASCII that needs no entity.
+bool PlainPageByte(unsigned char b) {
+  return b >= 0x20 && b < 0x80 && b != '&' && b != '<' && b != '>' && b != '"' && b != '\'';
+}
+
+}  // namespace
+
+void AppendEscapedHtml(std::string& out, std::string_view utf8) {
+  std::size_t run = 0;  // start of the bytes not yet appended
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (const char* entity = HtmlEntity(utf8[i])) {
+      out.append(utf8, run, i - run);
+      out.append(entity);
+      run = i + 1;
+    }
+  }
+  out.append(utf8, run, utf8.size() - run);
+}
+
 std::string EscapeHtml(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (const char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
+  AppendEscapedHtml(out, utf8);
   return out;
 }
 
-std::string JsStringLiteral(std::string_view utf8) {
+void AppendJsStringLiteral(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
+  out += '"';
   for (std::size_t i = 0; i < utf8.size();) {
     const char32_t cp = NextCodePoint(utf8, i);
     const bool plain = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') ||
@@ -139,18 +163,46 @@ std::string JsStringLiteral(std::string_view utf8) {
       // A surrogate pair, as JavaScript strings are UTF-16.
       const char32_t v = cp - 0x10000;
       for (const char32_t unit : {0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF)}) {
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+        const char escape[] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+                               kHex[unit & 0xF]};
+        out.append(escape, sizeof escape);
       }
     } else {
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+      const char escape[] = {'\\', 'u', kHex[(cp >> 12) & 0xF], kHex[(cp >> 8) & 0xF], kHex[(cp >> 4) & 0xF],
+                             kHex[cp & 0xF]};
+      out.append(escape, sizeof escape);
     }
   }
   out += '"';
+}
+
+std::string JsStringLiteral(std::string_view utf8) {
+  std::string out;
+  AppendJsStringLiteral(out, utf8);
   return out;
 }
 
-std::string PageText(std::string_view cp1251) { return EscapeHtml(Cp1251ToUtf8(cp1251)); }
+void AppendPageText(std::string& out, std::string_view cp1251) {
+  std::size_t run = 0;  // start of the plain bytes not yet appended
+  for (std::size_t i = 0; i < cp1251.size(); ++i) {
+    const auto b = static_cast<unsigned char>(cp1251[i]);
+    if (PlainPageByte(b)) continue;
+    out.append(cp1251, run, i - run);
+    run = i + 1;
+    if (const char* entity = HtmlEntity(static_cast<char>(b))) {
+      out.append(entity);
+    } else {
+      AppendUtf8(out, Cp1251CodePoint(b));
+    }
+  }
+  out.append(cp1251, run, cp1251.size() - run);
+}
+
+std::string PageText(std::string_view cp1251) {
+  std::string out;
+  out.reserve(cp1251.size());
+  AppendPageText(out, cp1251);
+  return out;
+}
 
 }  // namespace natalfit::platform::webpack

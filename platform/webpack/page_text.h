@@ -27,4 +27,9 @@ std::string JsStringLiteral(std::string_view utf8);
 // The 1251 text as UTF-8, HTML-escaped: what every form text goes through into the page.
 std::string PageText(std::string_view cp1251);
 
+// The same three, appended to `out` (a page is built by appending, without a string per text).
+void AppendEscapedHtml(std::string& out, std::string_view utf8);
+void AppendJsStringLiteral(std::string& out, std::string_view utf8);
+void AppendPageText(std::string& out, std::string_view cp1251);
+
 }  // namespace natalfit::platform::webpack

@@ -198,6 +198,21 @@ TEST_F(ExpanderTest, PlacementSkipsAnObjectWithoutPositionAndCountsHits) {
   EXPECT_EQ(sums.Accumulator, 2.0L);
 }
 
+// Objects are visited in increasing order wherever they lie, before and after bytes of the set
+// without members, up to the last object.
+TEST_F(ExpanderTest, PlacementVisitsEveryObjectOfTheSetInOrder) {
+  for (std::size_t k = 0; k < 4; ++k) natal_[k].ComputeFlags.fill(1);
+  const std::vector<std::vector<std::uint8_t>> sets = {
+      {16}, {7, 8}, {0, 16, 17}, {15, 24, 39}, {1, 2, 3, 4, 5, 6, 31, 32, 33}, {}};
+  for (const std::vector<std::uint8_t>& objects : sets) {
+    PlacementView v{};
+    for (const std::uint8_t n : objects) v.P1.Include(n);
+    v.P1.Include(40);  // beyond the chart objects: never visited
+    Run(Def(etPlacement, v));
+    EXPECT_EQ(Seen(&SePlacement::P1), objects);
+  }
+}
+
 TEST_F(ExpanderTest, CalendarSelector) {
   struct Case {
     std::uint8_t Selector;

@@ -45,5 +45,27 @@ TEST(PointSet, SetOperations) {
   EXPECT_EQ(c, (PointSet{2, 3}));
 }
 
+// Every member, in every byte up to the last two, takes part in the operations at run time as in
+// constant evaluation.
+TEST(PointSet, OperationsReachEveryMember) {
+  static_assert((PointSet{207} + PointSet{0}) == (PointSet{0, 207}));
+  static_assert((PointSet{200, 207} * PointSet{207}) == PointSet{207});
+  static_assert((PointSet{192, 207} - PointSet{207}) == PointSet{192});
+  static_assert(!PointSet{206}.Empty());
+  for (int n = 0; n <= PointSet::kMaxMember; ++n) {
+    const PointSet one{n};
+    const int other = (n + 97) % (PointSet::kMaxMember + 1);
+    const PointSet two{n, other};
+    EXPECT_FALSE(one.Empty()) << n;
+    EXPECT_EQ(one + PointSet{other}, two) << n;
+    EXPECT_EQ(two * one, one) << n;
+    EXPECT_EQ(two - PointSet{other}, one) << n;
+    EXPECT_TRUE((one - two).Empty()) << n;
+    EXPECT_TRUE(one <= two) << n;
+    EXPECT_FALSE(two <= one) << n;
+    EXPECT_TRUE((one * PointSet{other}).Empty()) << n;
+  }
+}
+
 }  // namespace
 }  // namespace natalfit::foundation

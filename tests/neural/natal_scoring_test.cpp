@@ -211,6 +211,58 @@ TEST(ScorerCache, AChangedEventFileIsReadAgain) {
   EXPECT_NEAR(ScoreOne(scorer, kCancerBirth), 37.5, 1e-12);
 }
 
+// Events of the same length, so that a file written again keeps its size.
+constexpr const char* kSunInCancer = "[OPTIONS]\nNObjMod=0\n[E1]\n_H=Natal Cancer\n_T=0\n_CM=0\nP0=0\nP1=0\nP3=4\nP4=0\n";
+static_assert(std::string_view(kSunInCancer).size() == std::string_view(kSunInAries).size());
+
+// Every way the event file can change between two requests is seen by the second one; a file that
+// is gone is an error again, as when nothing was read before.
+TEST(ScorerCache, TheNextScorerSeesEveryChangeOfTheFiles) {
+  enum class Change { SameSizeSameTime, ReplacedSameSizeSameTime, Removed };
+  for (const Change change : {Change::SameSizeSameTime, Change::ReplacedSameSizeSameTime, Change::Removed}) {
+    const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
+    const std::filesystem::path events = base.string() + ".NN2";
+    {
+      TSingleNeuro scorer(base);
+      EXPECT_NEAR(ScoreOne(scorer, kAriesBirth), 37.5, 1e-12);
+    }
+    const auto written = std::filesystem::last_write_time(events);
+    if (change == Change::SameSizeSameTime) {
+      WriteText(events, kSunInCancer);
+    } else if (change == Change::ReplacedSameSizeSameTime) {
+      const std::filesystem::path other = base.string() + ".new";
+      WriteText(other, kSunInCancer);
+      std::filesystem::rename(other, events);
+    } else {
+      std::filesystem::remove(events);
+      EXPECT_THROW(TSingleNeuro{base}, foundation::Error);
+      continue;
+    }
+    std::filesystem::last_write_time(events, written);
+    TSingleNeuro scorer(base);
+    EXPECT_EQ(scorer.Events.ItemPtr(0)->Title, "Natal Cancer") << static_cast<int>(change);
+    EXPECT_NEAR(ScoreOne(scorer, kCancerBirth), 37.5, 1e-12) << static_cast<int>(change);
+  }
+}
+
+// Scorers reuse the networks of finished ones; each still starts from the network as read, whatever
+// its predecessor did with its own.
+TEST(ScorerCache, EveryScorerStartsFromTheNetworkAsRead) {
+  const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
+  platform::random::Seed(3);
+  TSingleNeuro fromFiles(base, ModelSource::Files);
+  const double expected = ScoreOne(fromFiles, kAriesBirth);
+  for (int k = 0; k < 3; ++k) {
+    TSingleNeuro changed(base);
+    changed.Net.ActivationKind[2] = 0;
+    changed.Net.ActivationKind[3] = 0;
+    changed.Net.Neuron(2, 1).Links[0].Weight = 1e6;
+  }
+  platform::random::Seed(3);
+  TSingleNeuro scorer(base);
+  EXPECT_EQ(ScoreOne(scorer, kAriesBirth), expected);
+}
+
 TEST(ScorerCache, ScorersOnManyThreadsGetTheirOwnCopies) {
   const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
   std::vector<std::vector<double>> scores(8);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "foundation/numeric.h"
@@ -135,6 +137,46 @@ TEST(ForwardPassInputs, EveryInputConsumesExactlyOneDraw) {
   const double out = RunOnce(net, VectorInput({1.0, kUndefined, 0.25}));
   EXPECT_EQ(out, 1.75);  // other values pass unchanged
   EXPECT_EQ(platform::random::Uniform01(), fourth);
+}
+
+// Zero inputs, except that reading input `failAt` (when not 0) raises an error.
+class ZerosInput : public TInputAbstract {
+ public:
+  ZerosInput(int count, int failAt) : count_(count), failAt_(failAt) {}
+  int GetCount() const override { return count_; }
+  double GetValue(int I) const override {
+    if (I == failAt_) throw std::runtime_error("no value");
+    return 0.0;
+  }
+  std::string GetName(int) const override { return "zero"; }
+
+ private:
+  int count_;
+  int failAt_;
+};
+
+// Input i takes draw i of the sequence, across any number of inputs; an input that cannot be read
+// leaves exactly the draws of the inputs before it taken.
+TEST(ForwardPassInputs, DrawsFollowTheInputsInOrderAndStopAtAnUnreadableOne) {
+  constexpr int kInputs = 150;
+  TNeuroNet net = Load(IdentityNetwork(kInputs));
+  platform::random::Seed(5);
+  std::vector<double> sequence;
+  for (int i = 0; i < kInputs + 1; ++i) sequence.push_back(platform::random::Uniform01());
+
+  platform::random::Seed(5);
+  RunOnce(net, ZerosInput(kInputs, 0));
+  for (int i = 0; i < kInputs; ++i) ASSERT_EQ(net.InputValues().at(i), 0.01 * sequence[i]) << i;
+  EXPECT_EQ(platform::random::Uniform01(), sequence[kInputs]);
+
+  for (const int failAt : {1, 2, 64, 65, 66, 128, 150}) {
+    platform::random::Seed(5);
+    const ZerosInput input(kInputs, failAt);
+    net.Input = &input;
+    std::vector<double> outputs;
+    EXPECT_THROW(net.Compute(outputs), std::runtime_error);
+    EXPECT_EQ(platform::random::Uniform01(), sequence[failAt - 1]) << failAt;
+  }
 }
 
 TEST(ForwardPassInputs, InputNeuronsBeyondTheCountKeepTheEarlierPass) {

@@ -24,6 +24,17 @@ TEST(SharedRandom, SameSeedSameSequenceOtherSeedOtherSequence) {
   EXPECT_NE(Draw(100), first);
 }
 
+TEST(SharedRandom, AFilledBlockHoldsTheNextDrawsInOrder) {
+  Seed(9);
+  const std::vector<double> one_by_one = Draw(201);
+  Seed(9);
+  std::vector<double> block(200);
+  FillUniform01(block);
+  EXPECT_EQ(block, std::vector<double>(one_by_one.begin(), one_by_one.end() - 1));
+  EXPECT_EQ(Uniform01(), one_by_one.back());
+  FillUniform01({});
+}
+
 TEST(SharedRandom, DrawsLieInTheHalfOpenUnitInterval) {
   Seed(1);
   for (double r : Draw(100000)) {

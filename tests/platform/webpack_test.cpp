@@ -872,6 +872,46 @@ TEST(PageText, ConvertsCodePage1251AndEscapes) {
   EXPECT_EQ(PageText("<\xC0>"), "&lt;\xD0\x90&gt;");
 }
 
+// The appending forms add to what the text already holds, and each byte of 1251 comes out as the
+// character-by-character conversion and escape would give it, alone and between runs of plain text.
+TEST(PageText, AppendingMatchesTheOneCharacterConversion) {
+  const auto reference = [](std::string_view cp1251) {
+    std::string utf8;
+    for (const char c : cp1251) utf8 += Cp1251ToUtf8(std::string_view(&c, 1));
+    std::string html;
+    for (const char c : utf8) html += EscapeHtml(std::string_view(&c, 1));
+    return html;
+  };
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    for (const std::string& text : {std::string(1, c), "ab" + std::string(1, c) + "cd" + std::string(2, c)}) {
+      std::string out = "x";
+      AppendPageText(out, text);
+      EXPECT_EQ(out, "x" + reference(text)) << "byte " << b;
+      EXPECT_EQ(PageText(text), reference(text)) << "byte " << b;
+    }
+  }
+  std::string out = "<";
+  AppendEscapedHtml(out, "a&b\"c'd<e>f");
+  EXPECT_EQ(out, "<a&amp;b&quot;c&#39;d&lt;e&gt;f");
+  out = "=";
+  AppendJsStringLiteral(out, "It's");
+  EXPECT_EQ(out, "=\"It\\u0027s\"");
+}
+
+// A control's name goes into its handler as a JavaScript literal, escaped for the attribute, also
+// when it is no identifier (a control made outside a form).
+TEST(Controls, TheSubmitHandlerQuotesTheName) {
+  for (const auto& [name, literal] : std::vector<std::pair<std::string, std::string>>{
+           {"IWComboBox_2", "&quot;IWComboBox_2&quot;"}, {"odd-name\"<", "&quot;odd-name\\u0022\\u003C&quot;"}}) {
+    TIWComboBox box(name);
+    box.OnChange = [](TIWControl&) {};
+    std::string page;
+    box.Render(page);
+    EXPECT_NE(page.find(" onchange=\"nfSubmit(" + literal + ");return false;\">"), std::string::npos) << page;
+  }
+}
+
 TEST(Controls, ColoursAreBgrValues) {
   EXPECT_EQ(CssColor(10485760), "#0000A0");
   EXPECT_EQ(CssColor(kColorRed), "#FF0000");
