@@ -98,7 +98,7 @@ std::string TIWAppForm::RenderPage(std::string_view title, std::string_view acti
                                    const std::vector<std::string>& alerts) const {
   std::string out;
   // About the size of the form's page, so that it is seldom grown.
-  out.reserve(8192);
+  out.reserve(16384);
   out += "<!DOCTYPE html>\n<html lang=\"";
   AppendEscapedHtml(out, Lang);
   out += "\"><head><meta charset=\"utf-8\">\n<title>";
