@@ -188,8 +188,11 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   const double lambda = foundation::DegMinToDecimal(chart.Person.Longitude);
   const bool external_available = external.Available();
 
+  // What every body's place at T shares, once.
+  const BodyInstant instant = BodyInstantAt(T, settings);
+
   // The Sun always: the planets of this computation need its place.
-  const SunChartResult sun = SunChartPosition(T, settings);
+  const SunChartResult sun = SunChartPosition(instant, settings);
   chart.Lon[0] = sun.Lon;
   chart.Lat[0] = sun.Lat;
   chart.RA[0] = sun.RA;
@@ -199,7 +202,7 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   chart.Dist[0] = chart.HelioDist[0];
   chart.Helio[0] = ModReal(360, chart.Lon[0] + 180.0);
 
-  const MoonChartResult moon = MoonChartPosition(T, settings);
+  const MoonChartResult moon = MoonChartPosition(instant);
   chart.Lon[1] = moon.Lon;
   chart.Lat[1] = moon.Lat;
   chart.Dist[1] = moon.Dist;
@@ -232,7 +235,7 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   } else {
     for (int b = 2; b < kBodyCount; ++b) {
       if (!Flagged(flags, b)) continue;
-      const PlanetChartResult p = PlanetChartPosition(b, T, sun.Sun, settings);
+      const PlanetChartResult p = PlanetChartPosition(b, instant, sun.Sun, settings);
       const auto i = static_cast<std::size_t>(b);
       chart.Helio[i] = p.HelioLon;
       chart.HelioLat[i] = p.HelioLat;
