@@ -1,6 +1,8 @@
 #include "ephemeris/houses.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "ephemeris/astronomical_kernel.h"
@@ -125,16 +127,25 @@ double SolveSemiArc(double x0, double c, double f, double k) {
   const auto g = [&](double x) { return k * SinDeg(f * x + c) + CosDeg(x); };
   const double limit = x0 + 360.0;
   double x = x0, s = 10.0, p = 1.0;
+  // Each step needs g at both ends of [x, x + s]; the left end is always a point of the step before
+  // (its right end after a step forward, its left end after a halving), so g is taken once a point.
+  double gx = g(x);
   for (int n = 0; p > 0.0 || s > 0.0005; ++n) {
     if (n == kSemiArcMaxSteps) return kUndefined;
-    p = g(x) * g(x + s);
+    const double left = x;
+    const double g_right = g(x + s);
+    p = gx * g_right;
     if (!std::isfinite(p)) return kUndefined;
     x += s;
     if (p < 0.0) {
       x -= s;
       s /= 2.0;
+      // x + s - s is x itself on the search's grid; elsewhere g is taken at the point reached.
+      if (std::bit_cast<std::uint64_t>(x) != std::bit_cast<std::uint64_t>(left)) gx = g(x);
     } else if (x > limit) {
       return kUndefined;
+    } else {
+      gx = g_right;
     }
   }
   return x;
