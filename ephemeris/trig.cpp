@@ -26,6 +26,13 @@ double CosDeg(double x) {
   return std::cos(r);
 }
 
+CosSin SinCosDeg(double x) {
+  const double r = x * kDegToRad;
+  if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return {0.0, 0.0};
+  // The compiler takes both from one sincos, which gives the bits of sin and cos apart.
+  return {std::cos(r), std::sin(r)};
+}
+
 double FracPositive(double x) {
   double f = x - std::trunc(x);
   if (f < 0.0) f += 1.0;

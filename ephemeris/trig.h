@@ -26,6 +26,9 @@ struct CosSin {
   double c;
   double s;
 };
+// CosDeg and SinDeg of one angle at once, each bit for bit as those give it.
+CosSin SinCosDeg(double x);
+
 inline CosSin AddTheorem(double c1, double s1, double c2, double s2) {
   return {c1 * c2 - s1 * s2, s1 * c2 + c1 * s2};
 }
