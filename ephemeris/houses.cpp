@@ -29,12 +29,40 @@ double TanDeg(double x) { return std::tan(x * kDegToRad); }
 
 // The ecliptic point on the great circle through the point of right ascension a whose pole term is p;
 // p = tan(latitude) gives the Ascendant of the sidereal angle a - 90.
-double Asc(double a, double p, double eps) {
-  return ArcTan2Deg(SinDeg(a), CosDeg(a) * CosDeg(eps) - SinDeg(eps) * p);
+double Asc(double a, double p, double sin_eps, double cos_eps) {
+  return ArcTan2Deg(SinDeg(a), CosDeg(a) * cos_eps - sin_eps * p);
 }
 
 // The East Point of the sidereal angle a: the ecliptic point of right ascension a + 90.
 double EastPoint(double a, double eps) { return ArcTan2Deg(CosDeg(a), -SinDeg(a) * CosDeg(eps)); }
+
+// The cusps of the topocentric system from the ARMC a, the obliquity b and the latitude c (radians),
+// the sines, cosines and tangent of the three taken once for all six.
+class TopocentricCusps {
+ public:
+  TopocentricCusps(double a, double b, double c)
+      : sa_(std::sin(a)), ca_(std::cos(a)), sb_(std::sin(b)), cb_(std::cos(b)), sc_(std::sin(c)), cc_(std::cos(c)),
+        tc_(std::tan(c)) {}
+
+  double Cusp(int j) const {
+    const double k = tc_ * (1.0 - (j - 1) / 3.0);
+    const double w = std::sqrt(1.0 + k * k);
+    const double h = (j - 1) * std::numbers::pi / 6.0;
+    const double n[3] = {std::sin(h) / w, -std::cos(h) / w, k / w};
+    const double e[3] = {-sb_ * ca_, sb_ * sa_, cb_};
+    double d[3] = {e[1] * n[2] - e[2] * n[1], e[2] * n[0] - e[0] * n[2], e[0] * n[1] - e[1] * n[0]};
+    const bool flip = j == 1 ? d[0] < 0.0 : d[1] * -cc_ + d[2] * sc_ > 0.0;
+    if (flip) {
+      for (double& v : d) v = -v;
+    }
+    const double y = d[0] * ca_ * cb_ - d[1] * sa_ * cb_ + d[2] * sb_;
+    const double x = -d[0] * sa_ - d[1] * ca_;
+    return foundation::ArcTan2Pos(y, x);
+  }
+
+ private:
+  double sa_, ca_, sb_, cb_, sc_, cc_, tc_;
+};
 
 void SetUndefined(HouseCusps& cusps) { cusps.fill(kUndefined); }
 
@@ -42,15 +70,17 @@ bool Finite(double a, double b, double c) { return std::isfinite(a) && std::isfi
 
 // The cusps that depend only on the ARMC, the obliquity and the latitude (systems 0..5, 10, 11).
 // False, with the cusps untouched, when a quadrant system has no solution.
-bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusps) {
+bool ArmcCusps(int system, double armc, double eps, double sin_eps, double cos_eps, double phi, HouseCusps& cusps) {
   HouseCusps c{};
   switch (system) {
-    case foundation::hsTopocentric:
+    case foundation::hsTopocentric: {
+      const TopocentricCusps topocentric(armc * kDegToRad, eps * kDegToRad, phi * kDegToRad);
       for (int j = 1; j <= 6; ++j) {
-        c[j - 1] = TopocentricCusp(j, armc * kDegToRad, eps * kDegToRad, phi * kDegToRad) * kRadToDeg;
+        c[j - 1] = topocentric.Cusp(j) * kRadToDeg;
         c[j + 5] = c[j - 1] + 180.0;
       }
       break;
+    }
     case foundation::hsPlacidus: {
       const double k = TanDeg(phi) * TanDeg(eps);
       for (int i = 7; i <= 12; ++i) {
@@ -58,7 +88,7 @@ bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusp
         const double x = SolveSemiArc(0.0, armc, f, k);
         if (x == kUndefined) return false;
         const double a = armc + f * x;
-        c[i - 1] = ArcTan2Deg(SinDeg(a), CosDeg(a) * CosDeg(eps));
+        c[i - 1] = ArcTan2Deg(SinDeg(a), CosDeg(a) * cos_eps);
       }
       for (int i = 7; i <= 12; ++i) c[i - 7] = c[i - 1] + 180.0;
       break;
@@ -66,14 +96,14 @@ bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusp
     case foundation::hsRegiomontanus:
       for (int i = 1; i <= 12; ++i) {
         const double h = HouseOffset(i);
-        c[i - 1] = Asc(armc + h, TanDeg(phi) * SinDeg(h), eps);
+        c[i - 1] = Asc(armc + h, TanDeg(phi) * SinDeg(h), sin_eps, cos_eps);
       }
       break;
     case foundation::hsCampanus:
       for (int i = 1; i <= 12; ++i) {
         const double h = HouseOffset(i);
         const double hp = ArcTan2Deg(CosDeg(phi) * SinDeg(h), CosDeg(h));
-        c[i - 1] = Asc(armc + hp, TanDeg(phi) * SinDeg(hp), eps);
+        c[i - 1] = Asc(armc + hp, TanDeg(phi) * SinDeg(hp), sin_eps, cos_eps);
       }
       break;
     case foundation::hsKoch: {
@@ -86,23 +116,23 @@ bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusp
         const bool east = h >= 0.0 && h < 180.0;
         const double f = east ? h / 90.0 - 1.0 : h / 90.0 - 3.0;
         const double s = east ? 1.0 : -1.0;
-        c[i - 1] = Asc(armc + h + f * d, s * TanDeg(phi), eps);
+        c[i - 1] = Asc(armc + h + f * d, s * TanDeg(phi), sin_eps, cos_eps);
       }
       break;
     }
     case foundation::hsEqualAsc: {
-      const double asc = Asc(armc + 90.0, TanDeg(phi), eps);
+      const double asc = Asc(armc + 90.0, TanDeg(phi), sin_eps, cos_eps);
       for (int i = 1; i <= 12; ++i) c[i - 1] = asc + 30.0 * (i - 1);
       break;
     }
     case foundation::hsMorinus:
       for (int i = 1; i <= 12; ++i) {
         const double a = armc + HouseOffset(i);
-        c[i - 1] = ArcTan2Deg(CosDeg(eps) * SinDeg(a), CosDeg(a));
+        c[i - 1] = ArcTan2Deg(cos_eps * SinDeg(a), CosDeg(a));
       }
       break;
     case foundation::hsWholeSign: {
-      const double first = 30.0 * foundation::Trunc(Asc(armc + 90.0, TanDeg(phi), eps) / 30.0);
+      const double first = 30.0 * foundation::Trunc(Asc(armc + 90.0, TanDeg(phi), sin_eps, cos_eps) / 30.0);
       for (int i = 1; i <= 12; ++i) c[i - 1] = first + 30.0 * (i - 1);
       break;
     }
@@ -111,6 +141,10 @@ bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusp
   }
   cusps = c;
   return true;
+}
+
+bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusps) {
+  return ArmcCusps(system, armc, eps, SinDeg(eps), CosDeg(eps), phi, cusps);
 }
 
 bool FromFirstCusp(double first, HouseCusps& cusps) {
@@ -151,21 +185,7 @@ double SolveSemiArc(double x0, double c, double f, double k) {
   return x;
 }
 
-double TopocentricCusp(int j, double a, double b, double c) {
-  const double k = std::tan(c) * (1.0 - (j - 1) / 3.0);
-  const double w = std::sqrt(1.0 + k * k);
-  const double h = (j - 1) * std::numbers::pi / 6.0;
-  const double n[3] = {std::sin(h) / w, -std::cos(h) / w, k / w};
-  const double e[3] = {-std::sin(b) * std::cos(a), std::sin(b) * std::sin(a), std::cos(b)};
-  double d[3] = {e[1] * n[2] - e[2] * n[1], e[2] * n[0] - e[0] * n[2], e[0] * n[1] - e[1] * n[0]};
-  const bool flip = j == 1 ? d[0] < 0.0 : d[1] * -std::cos(c) + d[2] * std::sin(c) > 0.0;
-  if (flip) {
-    for (double& v : d) v = -v;
-  }
-  const double y = d[0] * std::cos(a) * std::cos(b) - d[1] * std::sin(a) * std::cos(b) + d[2] * std::sin(b);
-  const double x = -d[0] * std::sin(a) - d[1] * std::cos(a);
-  return foundation::ArcTan2Pos(y, x);
-}
+double TopocentricCusp(int j, double a, double b, double c) { return TopocentricCusps(a, b, c).Cusp(j); }
 
 std::uint8_t PolarHouseSystem(std::uint8_t house_system, double packed_latitude, std::uint8_t polar_fallback_mode) {
   const bool keeps = house_system >= foundation::hsEqualAsc && house_system <= foundation::hsWholeSign;
@@ -181,16 +201,26 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
   const std::uint8_t system =
       PolarHouseSystem(settings.HouseSystem, chart.Person.Latitude, settings.PolarFallbackMode);
   if (system > foundation::hsWholeSign || !Finite(geo_lat, geo_lon, T)) return;
+  ChartHouses(chart, geo_lat, geo_lon, InstantAngles(T), settings, cusps);
+}
 
-  const double gmst = 15.0 * SiderealTime(T, 0.0);
-  const double eps = Obliquity(T);
+void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double geo_lon, const InstantAngles& angles,
+                 const Settings& settings, HouseCusps& cusps) {
+  SetUndefined(cusps);
+  const double T = angles.Clock.Moment();
+  const std::uint8_t system =
+      PolarHouseSystem(settings.HouseSystem, chart.Person.Latitude, settings.PolarFallbackMode);
+  if (system > foundation::hsWholeSign || !Finite(geo_lat, geo_lon, T)) return;
+
+  const double gmst = 15.0 * angles.Clock.At(0.0);
+  const double eps = angles.Eps;
   const double phi = std::atan(foundation::CheckedDiv(SinDeg(geo_lat), CosDeg(geo_lat))) * kRadToDeg;
   const double armc = gmst + geo_lon;
 
   switch (system) {
     case foundation::hsEqualFromMC: {
-      const double local = 15.0 * SiderealTime(T, geo_lon);
-      const double mc = ModReal(360, ArcTan2Deg(SinDeg(local), CosDeg(local) * CosDeg(eps)));
+      const double local = 15.0 * angles.Clock.At(geo_lon);
+      const double mc = ModReal(360, ArcTan2Deg(SinDeg(local), CosDeg(local) * angles.CosEps));
       for (int i = 1; i <= 12; ++i) cusps[i - 1] = ModReal(360, mc + 30.0 * (i - 10));
       return;
     }
@@ -198,7 +228,8 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
       FromFirstCusp(chart.Lon[foundation::obSun], cusps);
       return;
     case foundation::hsEastPoint: {
-      const double a = 15.0 * SiderealTime(foundation::PersonToT(chart.Person), geo_lon);
+      const double tp = foundation::PersonToT(chart.Person);
+      const double a = 15.0 * (tp == T ? angles.Clock.At(geo_lon) : SiderealTime(tp, geo_lon));
       const double ep = EastPoint(a, eps);
       for (int i = 1; i <= 12; ++i) cusps[i - 1] = ModReal(360, ep + 30.0 * (i - 1));
       return;
@@ -212,7 +243,7 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
       return;
     }
     default:
-      ArmcCusps(system, armc, eps, phi, cusps);
+      ArmcCusps(system, armc, eps, angles.SinEps, angles.CosEps, phi, cusps);
       return;
   }
 }
