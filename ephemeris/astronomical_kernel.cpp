@@ -14,9 +14,10 @@ using foundation::ArcTan2Pos;
 using foundation::ModReal;
 
 SiderealClock::SiderealClock(double T) : moment_(T), greenwich_(6.6460659 + 2400.051262 * T + 0.00002581 * T * T) {
-  std::int32_t year = 0, month = 0, day = 0;
-  double packed = 0.0;
-  foundation::TToDate(T, year, month, day, hours_, packed);
+  // TToDate's hours without its packed time of day; the year is refused where TToDate refuses it.
+  const foundation::CalendarFields fields = foundation::TToCalendarFields(T);
+  static_cast<void>(foundation::CheckedToInt<std::int32_t>(fields.Year, "year"));
+  hours_ = fields.Hours;
 }
 
 // The sum is taken in the order of the one formula: polynomial, longitude, hours.
@@ -79,10 +80,8 @@ EclipticPoint TopocentricEcliptic(double lon, double lat, double geo_lat, double
 double ArcTan2Deg(double y, double x) { return ArcTan2Pos(y, x) * kRadToDeg; }
 
 double SlowPoint(double T) {
-  std::int32_t year = 0, month = 0, day = 0;
-  double hours = 0.0, packed = 0.0;
-  foundation::TToDate(T, year, month, day, hours, packed);
-  const double y = year, m = month, d = day;
+  const foundation::CalendarFields fields = foundation::TToCalendarFields(T);
+  const double y = foundation::CheckedToInt<std::int32_t>(fields.Year, "year"), m = fields.Month, d = fields.Day;
   return 180.0 + 0.35 * std::sin(0.523 * (d / 30.5 + (m - 1.0) + 3.23 - (y - 2009.0) / 65.0)) +
          0.0384 * (d / 30.5 + 12.0 * (y - 1900.0) + (m - 1.0)) - 8.64;
 }
