@@ -157,29 +157,81 @@ bool FromFirstCusp(double first, HouseCusps& cusps) {
 
 double HouseOffset(int i) { return 30.0 * i + 60.0; }
 
+namespace {
+
+// g(x) = k sin(f x + c) + cos(x) (degrees) at one point of the semi-arc search. The search only asks
+// for the sign of g(x) g(x + s), so a point takes g from the fast sines when that value lies farther
+// from 0 than its error can carry it: the library's g then has the same sign and is not 0. Otherwise,
+// and wherever the other point of a product is not so certain, the library's own g is taken.
+class SemiArcFunction {
+ public:
+  SemiArcFunction(double c, double f, double k)
+      : c_(c), f_(f), k_(k),
+        fast_(std::isfinite(c) && std::isfinite(f) && std::isfinite(k) && std::fabs(k) <= 1000.0),
+        bound_((std::fabs(k) + 1.0) * 2.0 * kFastTrigError) {}
+
+  struct Point {
+    double x;
+    double value;    // the fast g when certain, else the library's
+    bool certain;
+    bool exact;      // value is the library's g
+  };
+
+  Point At(double x) const {
+    const double a = (f_ * x + c_) * kDegToRad;
+    const double b = x * kDegToRad;
+    if (fast_ && std::fabs(a) <= kFastTrigRange && std::fabs(b) <= kFastTrigRange) {
+      const double g = k_ * FastCosSin(a).s + FastCosSin(b).c;
+      if (std::fabs(g) > bound_) return {x, g, true, false};
+    }
+    return {x, Exact(x), false, true};
+  }
+
+  // The product whose sign the search tests: of certain values, or else of the library's values.
+  double Product(Point& left, Point& right) const {
+    if (left.certain && right.certain) return left.value * right.value;
+    for (Point* p : {&left, &right}) {
+      if (!p->exact) {
+        p->value = Exact(p->x);
+        p->exact = true;
+        p->certain = false;
+      }
+    }
+    return left.value * right.value;
+  }
+
+ private:
+  double Exact(double x) const { return k_ * SinDeg(f_ * x + c_) + CosDeg(x); }
+
+  double c_, f_, k_;
+  bool fast_;
+  double bound_;
+};
+
+}  // namespace
+
 double SolveSemiArc(double x0, double c, double f, double k) {
-  const auto g = [&](double x) { return k * SinDeg(f * x + c) + CosDeg(x); };
+  const SemiArcFunction g(c, f, k);
   const double limit = x0 + 360.0;
   double x = x0, s = 10.0, p = 1.0;
   // Each step needs g at both ends of [x, x + s]; the left end is always a point of the step before
   // (its right end after a step forward, its left end after a halving), so g is taken once a point.
-  double gx = g(x);
+  SemiArcFunction::Point left = g.At(x);
   for (int n = 0; p > 0.0 || s > 0.0005; ++n) {
     if (n == kSemiArcMaxSteps) return kUndefined;
-    const double left = x;
-    const double g_right = g(x + s);
-    p = gx * g_right;
+    SemiArcFunction::Point right = g.At(x + s);
+    p = g.Product(left, right);
     if (!std::isfinite(p)) return kUndefined;
     x += s;
     if (p < 0.0) {
       x -= s;
       s /= 2.0;
       // x + s - s is x itself on the search's grid; elsewhere g is taken at the point reached.
-      if (std::bit_cast<std::uint64_t>(x) != std::bit_cast<std::uint64_t>(left)) gx = g(x);
+      if (std::bit_cast<std::uint64_t>(x) != std::bit_cast<std::uint64_t>(left.x)) left = g.At(x);
     } else if (x > limit) {
       return kUndefined;
     } else {
-      gx = g_right;
+      left = right;
     }
   }
   return x;

@@ -29,6 +29,16 @@ struct CosSin {
 // CosDeg and SinDeg of one angle at once, each bit for bit as those give it.
 CosSin SinCosDeg(double x);
 
+// Sine and cosine of r radians for |r| <= kFastTrigRange, within kFastTrigError of the true values
+// (and so of std::sin and std::cos, which lie within an ulp of them): for a test of a sign that holds
+// when the value lies farther from 0 than its error, never for a value itself. The reduction by
+// multiples of pi/2 in two parts is exact but for its last rounding (the first part has 33 bits, so n
+// times it is exact, and r less that is exact by Sterbenz's lemma); the Taylor polynomials to the
+// 15th and 14th power leave at most 5e-17 and 1.1e-15 on [-0.786, 0.786].
+inline constexpr double kFastTrigRange = 100.0;
+inline constexpr double kFastTrigError = 1e-12;
+CosSin FastCosSin(double r);
+
 inline CosSin AddTheorem(double c1, double s1, double c2, double s2) {
   return {c1 * c2 - s1 * s2, s1 * c2 + c1 * s2};
 }
