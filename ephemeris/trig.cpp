@@ -33,30 +33,6 @@ CosSin SinCosDeg(double x) {
   return {std::cos(r), std::sin(r)};
 }
 
-CosSin FastCosSin(double r) {
-  constexpr double kTwoOverPi = 0.63661977236758134308;
-  constexpr double kPiOver2Hi = 1.57079632673412561417e+00;
-  constexpr double kPiOver2Lo = 6.07710050650619224932e-11;
-  const double n = std::nearbyint(r * kTwoOverPi);
-  const double y = (r - n * kPiOver2Hi) - n * kPiOver2Lo;
-  const double y2 = y * y;
-  const double sy =
-      y + y * y2 *
-              (-1.0 / 6.0 +
-               y2 * (1.0 / 120.0 +
-                     y2 * (-1.0 / 5040.0 + y2 * (1.0 / 362880.0 + y2 * (-1.0 / 39916800.0 + y2 * (1.0 / 6227020800.0 - y2 / 1307674368000.0))))));
-  const double cy =
-      1.0 + y2 * (-0.5 + y2 * (1.0 / 24.0 +
-                               y2 * (-1.0 / 720.0 +
-                                     y2 * (1.0 / 40320.0 + y2 * (-1.0 / 3628800.0 +
-                                                                 y2 * (1.0 / 479001600.0 - y2 / 87178291200.0))))));
-  const double quadrant = n - 4.0 * std::floor(n * 0.25);
-  if (quadrant == 0.0) return {cy, sy};
-  if (quadrant == 1.0) return {-sy, cy};
-  if (quadrant == 2.0) return {-cy, -sy};
-  return {sy, -cy};
-}
-
 double FracPositive(double x) {
   double f = x - std::trunc(x);
   if (f < 0.0) f += 1.0;

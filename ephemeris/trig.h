@@ -2,6 +2,9 @@
 // serves the whole ephemeris and every caller above it.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace natalfit::ephemeris {
 
 inline constexpr double kDegToRad = 0.017453292519943295;
@@ -37,7 +40,37 @@ CosSin SinCosDeg(double x);
 // 15th and 14th power leave at most 5e-17 and 1.1e-15 on [-0.786, 0.786].
 inline constexpr double kFastTrigRange = 100.0;
 inline constexpr double kFastTrigError = 1e-12;
-CosSin FastCosSin(double r);
+inline CosSin FastCosSin(double r) {
+  constexpr double kTwoOverPi = 0.63661977236758134308;
+  constexpr double kPiOver2Hi = 1.57079632673412561417e+00;
+  constexpr double kPiOver2Lo = 6.07710050650619224932e-11;
+  // Adding and taking away 1.5 2^52 rounds to the nearest integer n (|n| < 2^51), which then stands in
+  // the low bits of the sum.
+  constexpr double kShifter = 0x1.8p52;
+  const double shifted = r * kTwoOverPi + kShifter;
+  const double n = shifted - kShifter;
+  const auto quadrant = std::bit_cast<std::uint64_t>(shifted) & 3u;
+  const double y = (r - n * kPiOver2Hi) - n * kPiOver2Lo;
+  const double y2 = y * y;
+  const double sy =
+      y + y * y2 *
+              (-1.0 / 6.0 +
+               y2 * (1.0 / 120.0 +
+                     y2 * (-1.0 / 5040.0 +
+                           y2 * (1.0 / 362880.0 +
+                                 y2 * (-1.0 / 39916800.0 + y2 * (1.0 / 6227020800.0 - y2 / 1307674368000.0))))));
+  const double cy =
+      1.0 + y2 * (-0.5 + y2 * (1.0 / 24.0 +
+                               y2 * (-1.0 / 720.0 +
+                                     y2 * (1.0 / 40320.0 + y2 * (-1.0 / 3628800.0 +
+                                                                 y2 * (1.0 / 479001600.0 - y2 / 87178291200.0))))));
+  switch (quadrant) {
+    case 0: return {cy, sy};
+    case 1: return {-sy, cy};
+    case 2: return {-cy, -sy};
+    default: return {sy, -cy};
+  }
+}
 
 inline CosSin AddTheorem(double c1, double s1, double c2, double s2) {
   return {c1 * c2 - s1 * s2, s1 * c2 + c1 * s2};
