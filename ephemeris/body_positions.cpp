@@ -160,7 +160,8 @@ GeocentricVector GeocentricPosition(int body, int mode, double t, double LP, dou
 }
 
 PositionVelocity PositionAndVelocity(double L, double B, double R, double DL, double DB, double DR) {
-  const double cl = CosDeg(L), sl = SinDeg(L), cb = CosDeg(B), sb = SinDeg(B);
+  const CosSin l = SinCosDeg(L), b = SinCosDeg(B);
+  const double cl = l.c, sl = l.s, cb = b.c, sb = b.s;
   PositionVelocity out;
   out.position = {R * cl * cb, R * sl * cb, R * sb};
   out.velocity = {DR * cl * cb - DL * R * sl * cb - DB * R * cl * sb,
@@ -227,19 +228,20 @@ void ToTrueEquator(const Reduction& r, double& X, double& Y, double& Z) {
 
 EclipticPlace ToEcliptic(const Reduction& r, double RA, double Decl) {
   const double se = r.ecl_s, ce = r.ecl_c;
-  double arg = SinDeg(Decl) * ce - CosDeg(Decl) * se * SinDeg(RA);
+  const CosSin ra = SinCosDeg(RA), decl = SinCosDeg(Decl);
+  double arg = decl.s * ce - decl.c * se * ra.s;
   // A sine of a latitude: anything beyond +-1 is rounding.
   if (std::isfinite(arg)) arg = std::clamp(arg, -1.0, 1.0);
   EclipticPlace out;
   out.Lat = ArcSinRad(arg) * kRadToDeg;
-  out.Lon = ModReal(360, ArcTan2Pos(SinDeg(RA) * CosDeg(Decl) * ce + SinDeg(Decl) * se, CosDeg(RA) * CosDeg(Decl)) *
-                             kRadToDeg);
+  out.Lon = ModReal(360, ArcTan2Pos(ra.s * decl.c * ce + decl.s * se, ra.c * decl.c) * kRadToDeg);
   return out;
 }
 
 // ToEcliptic's longitude alone, each sine and cosine taken once: the same products in the same order.
 double EclipticLongitude(const Reduction& r, double RA, double Decl) {
-  const double sr = SinDeg(RA), cr = CosDeg(RA), sd = SinDeg(Decl), cd = CosDeg(Decl);
+  const CosSin ra = SinCosDeg(RA), decl = SinCosDeg(Decl);
+  const double sr = ra.s, cr = ra.c, sd = decl.s, cd = decl.c;
   return ModReal(360, ArcTan2Pos(sr * cd * r.ecl_c + sd * r.ecl_s, cr * cd) * kRadToDeg);
 }
 
@@ -326,8 +328,8 @@ EclipticPlace EquatorialToEcliptic(double T, double RA, double Decl) {
 }
 
 Vector3 PolarToCartesian(double R, double Lat, double Lon) {
-  const double cos_lat = CosDeg(Lat);
-  return {R * cos_lat * CosDeg(Lon), R * cos_lat * SinDeg(Lon), R * SinDeg(Lat)};
+  const CosSin lat = SinCosDeg(Lat), lon = SinCosDeg(Lon);
+  return {R * lat.c * lon.c, R * lat.c * lon.s, R * lat.s};
 }
 
 PolarPlace CartesianToPolar(double X, double Y, double Z) {
