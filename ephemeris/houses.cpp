@@ -168,7 +168,8 @@ class SemiArcFunction {
   SemiArcFunction(double c, double f, double k)
       : c_(c), f_(f), k_(k),
         fast_(std::isfinite(c) && std::isfinite(f) && std::isfinite(k) && std::fabs(k) <= 1000.0),
-        bound_((std::fabs(k) + 1.0) * 2.0 * kFastTrigError) {}
+        bound_((std::fabs(k) + 1.0) * 2.0 * kFastTrigError),
+        rough_bound_((std::fabs(k) + 1.0) * 2.0 * kRoughTrigError) {}
 
   struct Point {
     double x;
@@ -181,6 +182,9 @@ class SemiArcFunction {
     const double a = (f_ * x + c_) * kDegToRad;
     const double b = x * kDegToRad;
     if (fast_ && std::fabs(a) <= kFastTrigRange && std::fabs(b) <= kFastTrigRange) {
+      // Most points lie far enough from the root for the rough sines to settle the sign.
+      const double rough = k_ * RoughCosSin(a).s + RoughCosSin(b).c;
+      if (std::fabs(rough) > rough_bound_) return {x, rough, true, false};
       const double g = k_ * FastCosSin(a).s + FastCosSin(b).c;
       if (std::fabs(g) > bound_) return {x, g, true, false};
     }
@@ -205,7 +209,7 @@ class SemiArcFunction {
 
   double c_, f_, k_;
   bool fast_;
-  double bound_;
+  double bound_, rough_bound_;
 };
 
 }  // namespace
@@ -217,13 +221,19 @@ double SolveSemiArc(double x0, double c, double f, double k) {
   // Each step needs g at both ends of [x, x + s]; the left end is always a point of the step before
   // (its right end after a step forward, its left end after a halving), so g is taken once a point.
   SemiArcFunction::Point left = g.At(x);
+  // The right end of the bracket the last halving kept: after a step forward over the half without
+  // the sign change, it is the right end of the next step too.
+  SemiArcFunction::Point bracket_end = left;
   for (int n = 0; p > 0.0 || s > 0.0005; ++n) {
     if (n == kSemiArcMaxSteps) return kUndefined;
-    SemiArcFunction::Point right = g.At(x + s);
+    const double next = x + s;
+    SemiArcFunction::Point right =
+        std::bit_cast<std::uint64_t>(next) == std::bit_cast<std::uint64_t>(bracket_end.x) ? bracket_end : g.At(next);
     p = g.Product(left, right);
     if (!std::isfinite(p)) return kUndefined;
     x += s;
     if (p < 0.0) {
+      bracket_end = right;
       x -= s;
       s /= 2.0;
       // x + s - s is x itself on the search's grid; elsewhere g is taken at the point reached.
