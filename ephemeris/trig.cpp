@@ -7,13 +7,6 @@
 
 namespace natalfit::ephemeris {
 
-namespace {
-
-// The processor's sine and cosine refused arguments of this size; the result was 0.
-constexpr double kLargestReducible = 9223372036854775808.0;  // 2^63
-
-}  // namespace
-
 double SinDeg(double x) {
   const double r = x * kDegToRad;
   if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
@@ -26,12 +19,6 @@ double CosDeg(double x) {
   return std::cos(r);
 }
 
-CosSin SinCosDeg(double x) {
-  const double r = x * kDegToRad;
-  if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return {0.0, 0.0};
-  // The compiler takes both from one sincos, which gives the bits of sin and cos apart.
-  return {std::cos(r), std::sin(r)};
-}
 
 double FracPositive(double x) {
   double f = x - std::trunc(x);

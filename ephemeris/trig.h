@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace natalfit::ephemeris {
@@ -29,8 +30,16 @@ struct CosSin {
   double c;
   double s;
 };
-// CosDeg and SinDeg of one angle at once, each bit for bit as those give it.
-CosSin SinCosDeg(double x);
+// The processor's sine and cosine refused arguments of this size; the result was 0.
+inline constexpr double kLargestReducible = 9223372036854775808.0;  // 2^63
+
+// CosDeg and SinDeg of one angle at once, each bit for bit as those give it (inline: the compiler takes
+// both from one sincos, which gives the bits of sin and cos apart).
+inline CosSin SinCosDeg(double x) {
+  const double r = x * kDegToRad;
+  if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return {0.0, 0.0};
+  return {std::cos(r), std::sin(r)};
+}
 
 // Sine and cosine of r radians for |r| <= kFastTrigRange, within kFastTrigError of the true values
 // (and so of std::sin and std::cos, which lie within an ulp of them): for a test of a sign that holds
