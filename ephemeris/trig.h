@@ -88,12 +88,12 @@ inline CosSin FastCosSin(double r) {
                y2 * (1.0 / 120.0 +
                      y2 * (-1.0 / 5040.0 +
                            y2 * (1.0 / 362880.0 +
-                                 y2 * (-1.0 / 39916800.0 + y2 * (1.0 / 6227020800.0 - y2 / 1307674368000.0))))));
+                                 y2 * (-1.0 / 39916800.0 + y2 * (1.0 / 6227020800.0 - y2 * (1.0 / 1307674368000.0)))))));
   const double cy =
       1.0 + y2 * (-0.5 + y2 * (1.0 / 24.0 +
                                y2 * (-1.0 / 720.0 +
                                      y2 * (1.0 / 40320.0 + y2 * (-1.0 / 3628800.0 +
-                                                                 y2 * (1.0 / 479001600.0 - y2 / 87178291200.0))))));
+                                                                 y2 * (1.0 / 479001600.0 - y2 * (1.0 / 87178291200.0)))))));
   return detail::Quadrant(red.quadrant, cy, sy);
 }
 
@@ -103,8 +103,8 @@ inline constexpr double kRoughTrigError = 1e-6;
 inline CosSin RoughCosSin(double r) {
   const detail::Reduced red = detail::ReduceQuarterPi(r);
   const double y = red.y, y2 = y * y;
-  const double sy = y + y * y2 * (-1.0 / 6.0 + y2 * (1.0 / 120.0 - y2 / 5040.0));
-  const double cy = 1.0 + y2 * (-0.5 + y2 * (1.0 / 24.0 + y2 * (-1.0 / 720.0 + y2 / 40320.0)));
+  const double sy = y + y * y2 * (-1.0 / 6.0 + y2 * (1.0 / 120.0 - y2 * (1.0 / 5040.0)));
+  const double cy = 1.0 + y2 * (-0.5 + y2 * (1.0 / 24.0 + y2 * (-1.0 / 720.0 + y2 * (1.0 / 40320.0))));
   return detail::Quadrant(red.quadrant, cy, sy);
 }
 
