@@ -191,6 +191,27 @@ class SemiArcFunction {
     return {x, Exact(x), false, true};
   }
 
+  // The fast g and its derivative per degree, for the root's estimate only.
+  void Newton(double x, double& value, double& slope) const {
+    const CosSin a = FastCosSin((f_ * x + c_) * kDegToRad);
+    const CosSin b = FastCosSin(x * kDegToRad);
+    value = k_ * a.s + b.c;
+    slope = kDegToRad * (k_ * f_ * a.c - b.s);
+  }
+
+  // True when g is surely monotone on [a, a + 10]: its derivative per degree, D (k f cos(f x + c) -
+  // sin x) with D = pi / 180, changes by at most 5 D^2 (|k| f^2 + 1) from the middle to either end.
+  bool MonotoneOnStep(double a) const {
+    if (!fast_) return false;
+    const double m = a + 5.0;
+    const double p = (f_ * m + c_) * kDegToRad, q = m * kDegToRad;
+    if (!(std::fabs(p) <= kFastTrigRange && std::fabs(q) <= kFastTrigRange)) return false;
+    const double slope = k_ * f_ * FastCosSin(p).c - FastCosSin(q).s;
+    const double change = 5.0 * kDegToRad * (std::fabs(k_) * f_ * f_ + 1.0);
+    const double error = 10.0 * kFastTrigError * (std::fabs(k_ * f_) + 1.0);
+    return std::fabs(slope) > change + error;
+  }
+
   // The product whose sign the search tests: of certain values, or else of the library's values.
   double Product(Point& left, Point& right) const {
     if (left.certain && right.certain) return left.value * right.value;
@@ -211,6 +232,37 @@ class SemiArcFunction {
   bool fast_;
   double bound_, rough_bound_;
 };
+
+// The halvings of a first bracket [a, a + 10] (both ends' signs certain, opposite) end at the left end of
+// the 10 / 2^14 wide cell in which g changes sign. Where g is surely monotone on the bracket, that cell is
+// the one holding the root, found by Newton's method on the fast g, once the signs at both its ends are
+// certain and right: every point the halvings would test then lies farther from the root on its side and
+// has that side's sign. False (the halvings are to be done) when anything is not certain.
+bool CellOfTheRoot(const SemiArcFunction& g, double a, const SemiArcFunction::Point& left,
+                   const SemiArcFunction::Point& right, double limit, double& cell) {
+  // A halving that steps past the limit ends the search undefined; those brackets take the halvings.
+  if (!(a + 10.0 <= limit) || !left.certain || !right.certain || !g.MonotoneOnStep(a)) return false;
+  double r = a + 10.0 * left.value / (left.value - right.value);
+  for (int i = 0;; ++i) {
+    if (i == 8 || !(r >= a && r <= a + 10.0)) return false;
+    double value = 0.0, slope = 0.0;
+    g.Newton(r, value, slope);
+    const double step = value / slope;
+    if (!std::isfinite(step)) return false;
+    r -= step;
+    if (std::fabs(step) < 1e-9) break;
+  }
+  constexpr double kWidth = 10.0 / 16384.0;
+  const double j = std::floor((r - a) / kWidth);
+  if (!(j >= 0.0 && j < 16384.0)) return false;
+  const double x = a + j * kWidth;
+  const SemiArcFunction::Point lo = j == 0.0 ? left : g.At(x);
+  const SemiArcFunction::Point hi = j == 16383.0 ? right : g.At(x + kWidth);
+  if (!lo.certain || !hi.certain) return false;
+  if (!((lo.value > 0.0) == (left.value > 0.0) && (hi.value > 0.0) == (right.value > 0.0))) return false;
+  cell = x;
+  return true;
+}
 
 }  // namespace
 
@@ -233,6 +285,8 @@ double SolveSemiArc(double x0, double c, double f, double k) {
     if (!std::isfinite(p)) return kUndefined;
     x += s;
     if (p < 0.0) {
+      double cell = 0.0;
+      if (s == 10.0 && CellOfTheRoot(g, x - s, left, right, limit, cell)) return cell;
       bracket_end = right;
       x -= s;
       s /= 2.0;

@@ -325,9 +325,11 @@ TEST(Houses, SolveSemiArcGivesTheBitsOfTheLibrarySines) {
   };
   int defined = 0;
   for (int i = 0; i < 60000; ++i) {
-    const bool wide = i % 4 == 3;
+    // Every fourth case wide, every eighth with g swinging fast enough for several roots in one
+    // 10-degree step, where only the halvings decide which one the search finds.
+    const bool wide = i % 4 == 3, swinging = i % 8 == 7;
     const double c = wide ? uniform(-5000.0, 5000.0) : uniform(-180.0, 540.0);
-    const double f = wide ? uniform(-3.0, 3.0) : (i % 6 - 3) / 3.0;
+    const double f = swinging ? uniform(-40.0, 40.0) : wide ? uniform(-3.0, 3.0) : (i % 6 - 3) / 3.0;
     const double k = wide ? uniform(-3.0, 3.0) : std::tan(uniform(-66.0, 66.0) * kDegToRad) * std::tan(0.4091);
     const double want = plain(0.0, c, f, k);
     const double got = SolveSemiArc(0.0, c, f, k);
@@ -335,6 +337,20 @@ TEST(Houses, SolveSemiArcGivesTheBitsOfTheLibrarySines) {
     if (want != kUndefined) ++defined;
   }
   EXPECT_GT(defined, 40000);
+  // Steps with several roots where the root Newton's method finds is not the halvings' one.
+  struct Args {
+    double c, f, k;
+  };
+  for (const Args a : {Args{225.08729570671147, -39.550021858916764, 0.80656408992965645},
+                       {175.88738857333078, 38.261563071734557, 3.0288005137804133},
+                       {126.39916860348086, -39.788971751253698, 3.81643439445683},
+                       {392.97770362976223, 39.114330494136667, 3.7976778653607006},
+                       {56.400198844474914, 37.507094432560052, -3.7509965886039431},
+                       {-13.207580330398486, -37.123267187024744, 1.6040853544974256}}) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(SolveSemiArc(0.0, a.c, a.f, a.k)),
+              std::bit_cast<std::uint64_t>(plain(0.0, a.c, a.f, a.k)))
+        << a.c << " " << a.f << " " << a.k;
+  }
 }
 
 TEST(Houses, FromMidheaven) {
