@@ -13,10 +13,11 @@ namespace natalfit::ephemeris {
 using foundation::ArcTan2Pos;
 using foundation::ModReal;
 
-SiderealClock::SiderealClock(double T) : greenwich_(6.6460659 + 2400.051262 * T + 0.00002581 * T * T) {
-  std::int32_t year = 0, month = 0, day = 0;
-  double packed = 0.0;
-  foundation::TToDate(T, year, month, day, hours_, packed);
+SiderealClock::SiderealClock(double T) : moment_(T), greenwich_(6.6460659 + 2400.051262 * T + 0.00002581 * T * T) {
+  // TToDate's hours without its packed time of day; the year is refused where TToDate refuses it.
+  const foundation::CalendarFields fields = foundation::TToCalendarFields(T);
+  static_cast<void>(foundation::CheckedToInt<std::int32_t>(fields.Year, "year"));
+  hours_ = fields.Hours;
 }
 
 // The sum is taken in the order of the one formula: polynomial, longitude, hours.
@@ -28,6 +29,9 @@ double Obliquity(double T) {
   return 23.452294 - 0.0130125 * T - 0.00000164 * T * T + 0.000000503 * T * T * T +
          (9.21 + 0.00091 * T) * CosDeg(259.1833 - 1934.142 * T + 0.002078 * T * T) / 3600.0;
 }
+
+InstantAngles::InstantAngles(double T)
+    : Clock(T), Eps(Obliquity(T)), SinEps(SinDeg(Eps)), CosEps(CosDeg(Eps)), TanEps(std::tan(Eps * kDegToRad)) {}
 
 Equatorial EclipticToEquatorial(double lon, double lat, double T) {
   const double eps = Obliquity(T);
@@ -43,16 +47,25 @@ double RightAscension(double lon, double eps) {
   return ModReal(360, ArcTan2Pos(CosDeg(eps) * SinDeg(lon), CosDeg(lon)) * kRadToDeg);
 }
 
-EclipticPoint TopocentricEcliptic(double lon, double lat, double geo_lat, double geo_lon, double T, double dist) {
+TopocentricFrame::TopocentricFrame(double geo_lat, double geo_lon, const InstantAngles& angles) {
+  const double theta = 15.0 * angles.Clock.At(geo_lon);
+  const double se = angles.SinEps, ce = angles.CosEps;
+  const CosSin place = SinCosDeg(geo_lat);
+  const CosSin local = SinCosDeg(theta);
+  cos_lat_ = place.c;
+  cos_theta_ = local.c;
+  y_term_ = se * place.s + ce * place.c * local.s;
+  z_term_ = ce * place.s - se * place.c * local.s;
+}
+
+EclipticPoint TopocentricFrame::Place(double lon, double lat, double dist) const {
   const double p = foundation::CheckedDiv(0.00244277, dist);
-  const double theta = 15.0 * SiderealTime(T, geo_lon);
-  const double eps = Obliquity(T);
   const double sp = SinDeg(p);
-  const double x = CosDeg(lon) * CosDeg(lat) - sp * CosDeg(geo_lat) * CosDeg(theta);
-  const double y =
-      CosDeg(lat) * SinDeg(lon) - sp * (SinDeg(eps) * SinDeg(geo_lat) + CosDeg(eps) * CosDeg(geo_lat) * SinDeg(theta));
-  const double z =
-      SinDeg(lat) - sp * (CosDeg(eps) * SinDeg(geo_lat) - SinDeg(eps) * CosDeg(geo_lat) * SinDeg(theta));
+  const CosSin l = SinCosDeg(lon);
+  const CosSin b = SinCosDeg(lat);
+  const double x = l.c * b.c - sp * cos_lat_ * cos_theta_;
+  const double y = b.c * l.s - sp * y_term_;
+  const double z = b.s - sp * z_term_;
   EclipticPoint out;
   out.Lon = ModReal(360, ArcTan2Pos(y, x) * kRadToDeg);
   // arctan(cos(Lon) Z / X) in the form without the division by X, which is 0 towards the poles.
@@ -60,13 +73,15 @@ EclipticPoint TopocentricEcliptic(double lon, double lat, double geo_lat, double
   return out;
 }
 
+EclipticPoint TopocentricEcliptic(double lon, double lat, double geo_lat, double geo_lon, double T, double dist) {
+  return TopocentricFrame(geo_lat, geo_lon, InstantAngles(T)).Place(lon, lat, dist);
+}
+
 double ArcTan2Deg(double y, double x) { return ArcTan2Pos(y, x) * kRadToDeg; }
 
 double SlowPoint(double T) {
-  std::int32_t year = 0, month = 0, day = 0;
-  double hours = 0.0, packed = 0.0;
-  foundation::TToDate(T, year, month, day, hours, packed);
-  const double y = year, m = month, d = day;
+  const foundation::CalendarFields fields = foundation::TToCalendarFields(T);
+  const double y = foundation::CheckedToInt<std::int32_t>(fields.Year, "year"), m = fields.Month, d = fields.Day;
   return 180.0 + 0.35 * std::sin(0.523 * (d / 30.5 + (m - 1.0) + 3.23 - (y - 2009.0) / 65.0)) +
          0.0384 * (d / 30.5 + 12.0 * (y - 1900.0) + (m - 1.0)) - 8.64;
 }

@@ -15,8 +15,10 @@ class SiderealClock {
  public:
   explicit SiderealClock(double T);
   double At(double longitude) const;
+  double Moment() const { return moment_; }
 
  private:
+  double moment_;     // T
   double greenwich_;  // the polynomial in T, not reduced
   double hours_;      // the hours of the day of T
 };
@@ -24,6 +26,16 @@ class SiderealClock {
 // True obliquity of the ecliptic in degrees: the 1900-based polynomial plus the nutation in obliquity
 // (9.21 arcseconds times the cosine of the Moon's node).
 double Obliquity(double T);
+
+// What many angles of one chart moment share, each taken once: the sidereal clock, and the obliquity
+// with its sine, cosine and tangent. Each value is the one SiderealTime, Obliquity, SinDeg and CosDeg
+// give (the tangent std::tan of the obliquity in radians). A T whose calendar year no 32-bit integer
+// holds raises foundation::ConversionError, as SiderealTime does.
+struct InstantAngles {
+  explicit InstantAngles(double T);
+  SiderealClock Clock;
+  double Eps, SinEps, CosEps, TanEps;
+};
 
 struct Equatorial {
   double RA;    // [0, 360)
@@ -42,6 +54,19 @@ struct EclipticPoint {
 // geo_lon (no reduction to the geocentric latitude, no height). A zero distance raises
 // foundation::FloatError.
 EclipticPoint TopocentricEcliptic(double lon, double lat, double geo_lat, double geo_lon, double T, double dist);
+
+// TopocentricEcliptic for many bodies seen from one place at one moment: what depends on the place
+// and the moment alone is taken once. Place(lon, lat, dist) equals TopocentricEcliptic(lon, lat,
+// geo_lat, geo_lon, T, dist) bit for bit.
+class TopocentricFrame {
+ public:
+  TopocentricFrame(double geo_lat, double geo_lon, const InstantAngles& angles);
+  EclipticPoint Place(double lon, double lat, double dist) const;
+
+ private:
+  double cos_lat_, cos_theta_;  // of the place's latitude and of the local sidereal angle
+  double y_term_, z_term_;      // the parallax directions of y and z per unit of its sine
+};
 
 // deg(ArcTan2Pos(y, x)): the angle of (x, y) in [0, 360).
 double ArcTan2Deg(double y, double x);

@@ -118,15 +118,20 @@ constexpr std::array<int, 8> kReductionBody = {1, 2, 4, 5, 6, 7, 8, 9};
 
 }  // namespace
 
-GeocentricVector GeocentricPosition(int body, int mode, double t, double LP, double BP, double RP, double LS,
-                                    double BS, double RS) {
+namespace {
+
+// The Sun's geocentric place and rates at t (the same for every body of the moment).
+PositionVelocity SunMotion(double t, double LS, double BS, double RS) {
   const double ms = Anomaly(0.9931266, 99.9973604, t);
   const double dls = 172.00 + 5.75 * std::sin(ms);
   const double drs = 2.87 * std::cos(ms);
   const double dbs = 0.0;
-  const Rates rates = BodyRates(body, t);
+  return PositionAndVelocity(LS, BS, RS, dls, dbs, drs);
+}
 
-  const PositionVelocity sun = PositionAndVelocity(LS, BS, RS, dls, dbs, drs);
+GeocentricVector GeocentricFromSun(int body, int mode, double t, double LP, double BP, double RP,
+                                   const PositionVelocity& sun) {
+  const Rates rates = BodyRates(body, t);
   // The Sun itself (body 0, at the origin with no motion) is a zero vector either way.
   const PositionVelocity planet = body == 0 && LP == 0.0 && BP == 0.0 && RP == 0.0
                                       ? PositionVelocity{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}
@@ -147,8 +152,16 @@ GeocentricVector GeocentricPosition(int body, int mode, double t, double LP, dou
   return out;
 }
 
+}  // namespace
+
+GeocentricVector GeocentricPosition(int body, int mode, double t, double LP, double BP, double RP, double LS,
+                                    double BS, double RS) {
+  return GeocentricFromSun(body, mode, t, LP, BP, RP, SunMotion(t, LS, BS, RS));
+}
+
 PositionVelocity PositionAndVelocity(double L, double B, double R, double DL, double DB, double DR) {
-  const double cl = CosDeg(L), sl = SinDeg(L), cb = CosDeg(B), sb = SinDeg(B);
+  const CosSin l = SinCosDeg(L), b = SinCosDeg(B);
+  const double cl = l.c, sl = l.s, cb = b.c, sb = b.s;
   PositionVelocity out;
   out.position = {R * cl * cb, R * sl * cb, R * sb};
   out.velocity = {DR * cl * cb - DL * R * sl * cb - DB * R * cl * sb,
@@ -157,14 +170,6 @@ PositionVelocity PositionAndVelocity(double L, double B, double R, double DL, do
 }
 
 namespace {
-
-// What the reductions of every body at one moment share: the rotation to the mean equator, the
-// nutation, and the true obliquity of the way back to the ecliptic.
-struct Reduction {
-  double rot_c, rot_s;         // of the mean obliquity
-  double nut_c, nut_s, deps;   // nutation in longitude times cos and sin of the obliquity, in obliquity
-  double ecl_s, ecl_c;         // of the true obliquity
-};
 
 void MeanObliquity(double t, Reduction& r) {
   const double eps = 23.43929111 - (46.8150 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
@@ -223,19 +228,20 @@ void ToTrueEquator(const Reduction& r, double& X, double& Y, double& Z) {
 
 EclipticPlace ToEcliptic(const Reduction& r, double RA, double Decl) {
   const double se = r.ecl_s, ce = r.ecl_c;
-  double arg = SinDeg(Decl) * ce - CosDeg(Decl) * se * SinDeg(RA);
+  const CosSin ra = SinCosDeg(RA), decl = SinCosDeg(Decl);
+  double arg = decl.s * ce - decl.c * se * ra.s;
   // A sine of a latitude: anything beyond +-1 is rounding.
   if (std::isfinite(arg)) arg = std::clamp(arg, -1.0, 1.0);
   EclipticPlace out;
   out.Lat = ArcSinRad(arg) * kRadToDeg;
-  out.Lon = ModReal(360, ArcTan2Pos(SinDeg(RA) * CosDeg(Decl) * ce + SinDeg(Decl) * se, CosDeg(RA) * CosDeg(Decl)) *
-                             kRadToDeg);
+  out.Lon = ModReal(360, ArcTan2Pos(ra.s * decl.c * ce + decl.s * se, ra.c * decl.c) * kRadToDeg);
   return out;
 }
 
 // ToEcliptic's longitude alone, each sine and cosine taken once: the same products in the same order.
 double EclipticLongitude(const Reduction& r, double RA, double Decl) {
-  const double sr = SinDeg(RA), cr = CosDeg(RA), sd = SinDeg(Decl), cd = CosDeg(Decl);
+  const CosSin ra = SinCosDeg(RA), decl = SinCosDeg(Decl);
+  const double sr = ra.s, cr = ra.c, sd = decl.s, cd = decl.c;
   return ModReal(360, ArcTan2Pos(sr * cd * r.ecl_c + sd * r.ecl_s, cr * cd) * kRadToDeg);
 }
 
@@ -249,8 +255,9 @@ MoonEquatorialPlace MoonEquatorialAt(double t, const Reduction& r) {
 }
 
 // The Sun's place on the mean equator of date, before the nutation is applied.
-Vector3 SunGeocentric(double t, const Reduction& r, const EclipticPolar& sun, const foundation::Settings& settings) {
-  GeocentricVector g = GeocentricPosition(0, ReductionMode(settings), t, 0.0, 0.0, 0.0, sun.L, sun.B, sun.R);
+Vector3 SunGeocentric(double t, const Reduction& r, const PositionVelocity& motion,
+                      const foundation::Settings& settings) {
+  GeocentricVector g = GeocentricFromSun(0, ReductionMode(settings), t, 0.0, 0.0, 0.0, motion);
   ToMeanEquator(r, g.geo.Y, g.geo.Z);
   ToTrueEquator(r, g.geo.X, g.geo.Y, g.geo.Z);
   return g.geo;
@@ -265,8 +272,9 @@ SunChartResult SunAt(double t_eph, const Reduction& r, const foundation::Setting
   out.Sun.B = sun.B;
   out.Sun.R = sun.R;
   out.EarthHelioLat = -sun.B;
+  out.Sun.Motion = SunMotion(t, sun.L, sun.B, sun.R);
 
-  const Vector3 geo = SunGeocentric(t, r, sun, settings);
+  const Vector3 geo = SunGeocentric(t, r, out.Sun.Motion, settings);
   const PolarPlace p = CartesianToPolar(geo.X, geo.Y, geo.Z);
   out.RA = p.Lon;
   out.Decl = p.Lat;
@@ -320,8 +328,8 @@ EclipticPlace EquatorialToEcliptic(double T, double RA, double Decl) {
 }
 
 Vector3 PolarToCartesian(double R, double Lat, double Lon) {
-  const double cos_lat = CosDeg(Lat);
-  return {R * cos_lat * CosDeg(Lon), R * cos_lat * SinDeg(Lon), R * SinDeg(Lat)};
+  const CosSin lat = SinCosDeg(Lat), lon = SinCosDeg(Lon);
+  return {R * lat.c * lon.c, R * lat.c * lon.s, R * lat.s};
 }
 
 PolarPlace CartesianToPolar(double X, double Y, double Z) {
@@ -358,7 +366,8 @@ LuminaryLongitudes LuminaryLongitudesAt(double T, const foundation::Settings& se
   const double t_eph = EphemerisTime(T, settings);
   const double t = t_eph - 1.0;
   const Reduction r = ReductionAt(t_eph, t);
-  const Vector3 sun = SunGeocentric(t, r, SunPosition(t), settings);
+  const EclipticPolar place = SunPosition(t);
+  const Vector3 sun = SunGeocentric(t, r, SunMotion(t, place.L, place.B, place.R), settings);
   const PolarPlace s = CartesianToPolar(sun.X, sun.Y, sun.Z);
   const MoonEquatorialPlace moon = MoonEquatorialAt(t, r);
   return {EclipticLongitude(r, s.Lon, s.Lat), EclipticLongitude(r, moon.RA, moon.Decl)};
@@ -380,11 +389,34 @@ LuminaryPlaces LuminariesChartPosition(double T, const foundation::Settings& set
   return {sun.Lon, sun.Lat, sun.Dist, moon.Lon, moon.Lat, moon.Dist};
 }
 
+BodyInstant BodyInstantAt(double T, const foundation::Settings& settings) {
+  BodyInstant instant{};
+  instant.TEph = EphemerisTime(T, settings);
+  instant.t = instant.TEph - 1.0;
+  instant.r = ReductionAt(instant.TEph, instant.t);
+  return instant;
+}
+
+SunChartResult SunChartPosition(const BodyInstant& instant, const foundation::Settings& settings) {
+  return SunAt(instant.TEph, instant.r, settings);
+}
+
+MoonChartResult MoonChartPosition(const BodyInstant& instant) { return MoonAt(instant.TEph, instant.r); }
+
 PlanetChartResult PlanetChartPosition(int body, double T, const LastSunPosition& sun,
                                       const foundation::Settings& settings) {
   if (body < 2 || body > 9) throw foundation::Error("no planet series for chart object " + std::to_string(body));
-  const double t_eph = EphemerisTime(T, settings);
-  const double t = t_eph - 1.0;
+  LastSunPosition with_motion = sun;
+  const BodyInstant instant = BodyInstantAt(T, settings);
+  with_motion.Motion = SunMotion(instant.t, sun.L, sun.B, sun.R);
+  return PlanetChartPosition(body, instant, with_motion, settings);
+}
+
+PlanetChartResult PlanetChartPosition(int body, const BodyInstant& instant, const LastSunPosition& sun,
+                                      const foundation::Settings& settings) {
+  if (body < 2 || body > 9) throw foundation::Error("no planet series for chart object " + std::to_string(body));
+  const double t_eph = instant.TEph;
+  const double t = instant.t;
 
   EclipticPolar helio{};
   switch (body) {
@@ -406,10 +438,10 @@ PlanetChartResult PlanetChartPosition(int body, double T, const LastSunPosition&
                                  sun.Dist);
   }
 
-  GeocentricVector g = GeocentricPosition(kReductionBody[static_cast<std::size_t>(body - 2)], ReductionMode(settings),
-                                          t, helio.L, helio.B, helio.R, sun.L, sun.B, sun.R);
-  RotateEclipticToEquatorial(t, g.geo.X, g.geo.Y, g.geo.Z);
-  NutationEquatorial(t, g.geo.X, g.geo.Y, g.geo.Z);
+  GeocentricVector g = GeocentricFromSun(kReductionBody[static_cast<std::size_t>(body - 2)], ReductionMode(settings),
+                                         t, helio.L, helio.B, helio.R, sun.Motion);
+  ToMeanEquator(instant.r, g.geo.Y, g.geo.Z);
+  ToTrueEquator(instant.r, g.geo.X, g.geo.Y, g.geo.Z);
 
   PlanetChartResult out;
   const PolarPlace h = CartesianToPolar(g.helio.X, g.helio.Y, g.helio.Z);
@@ -420,7 +452,7 @@ PlanetChartResult PlanetChartPosition(int body, double T, const LastSunPosition&
   out.Dist = p.R;
   out.Decl = p.Lat;
   out.RA = p.Lon;
-  const EclipticPlace e = EquatorialToEcliptic(t_eph, out.RA, out.Decl);
+  const EclipticPlace e = ToEcliptic(instant.r, out.RA, out.Decl);
   out.Lon = old_date ? lon_old : e.Lon;
   out.Lat = e.Lat;
   return out;

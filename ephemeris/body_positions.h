@@ -11,6 +11,34 @@
 
 namespace natalfit::ephemeris {
 
+struct Vector3 {
+  double X;
+  double Y;
+  double Z;
+};
+
+struct PositionVelocity {
+  Vector3 position;
+  Vector3 velocity;
+};
+
+// What the reductions of every body at one moment share: the rotation to the mean equator, the
+// nutation, and the true obliquity of the way back to the ecliptic.
+struct Reduction {
+  double rot_c, rot_s;        // of the mean obliquity
+  double nut_c, nut_s, deps;  // nutation in longitude times cos and sin of the obliquity, in obliquity
+  double ecl_s, ecl_c;        // of the true obliquity
+};
+
+// One moment of a chart as every body's place needs it, computed once: the ephemeris time T' and
+// t = T' - 1, and the reduction at t. A non-finite or undefined T raises foundation::FloatError.
+struct BodyInstant {
+  double TEph;
+  double t;
+  Reduction r;
+};
+BodyInstant BodyInstantAt(double T, const foundation::Settings& settings);
+
 // The Sun at the moment of one chart computation, passed from the Sun's routine to the planets'.
 struct LastSunPosition {
   double L = 0.0;            // geometric geocentric longitude, mean equinox of date
@@ -18,6 +46,7 @@ struct LastSunPosition {
   double R = 0.0;            // its distance, AU
   double ApparentLon = 0.0;  // the longitude SunChartPosition returned
   double Dist = 0.0;         // the distance SunChartPosition returned (= R)
+  PositionVelocity Motion{};  // the Sun's geocentric rectangular place and rates at the same moment
 };
 
 struct SunChartResult {
@@ -72,16 +101,15 @@ double MoonLongitudeAt(double T, const foundation::Settings& settings);
 // finds none); every other output still comes from the series.
 PlanetChartResult PlanetChartPosition(int body, double T, const LastSunPosition& sun,
                                       const foundation::Settings& settings);
+// The same three for a moment computed once: each field as the functions above give it, bit for bit.
+SunChartResult SunChartPosition(const BodyInstant& instant, const foundation::Settings& settings);
+MoonChartResult MoonChartPosition(const BodyInstant& instant);
+PlanetChartResult PlanetChartPosition(int body, const BodyInstant& instant, const LastSunPosition& sun,
+                                      const foundation::Settings& settings);
 
 // Reduction mode of GeocentricPosition.
 inline constexpr int kGeometricPlace = 0;
 inline constexpr int kApparentPlace = 2;  // light time and aberration
-
-struct Vector3 {
-  double X;
-  double Y;
-  double Z;
-};
 
 struct GeocentricVector {
   Vector3 helio;  // heliocentric rectangular ecliptic coordinates of the body
@@ -94,10 +122,6 @@ struct GeocentricVector {
 GeocentricVector GeocentricPosition(int body, int mode, double t, double LP, double BP, double RP, double LS,
                                     double BS, double RS);
 
-struct PositionVelocity {
-  Vector3 position;
-  Vector3 velocity;
-};
 // Rectangular coordinates and their rates from polar ones (L, B in degrees) and their rates.
 PositionVelocity PositionAndVelocity(double L, double B, double R, double DL, double DB, double DR);
 

@@ -83,18 +83,19 @@ void CalculateChartWithMotion(ChartRecord& chart, std::uint8_t date_mode, std::u
   chart.Phase2 = phase2;
 }
 
-double LongitudeOfDeclination(double T, double ra, double decl) {
-  if (decl == kUndefined) return ra;
-  if (!std::isfinite(T) || !std::isfinite(ra) || !std::isfinite(decl)) return 0.0;
-  const double eps = Obliquity(T);
+namespace {
+
+// eps, tan_eps and cos_eps: the obliquity of the moment, its tangent and its cosine.
+double DeclinationLongitude(double eps, double tan_eps, double cos_eps, double ra, double decl) {
   const double alpha = foundation::ModReal(360, ra);
   if (decl > eps) {
     decl = 2.0 * eps - decl;
   } else if (decl < -eps) {
     decl = -2.0 * eps - decl;
   }
-  const double s = SinDeg(decl) / std::tan(eps * kDegToRad);
-  const double cd = CosDeg(decl);
+  const CosSin d = SinCosDeg(decl);
+  const double s = d.s / tan_eps;
+  const double cd = d.c;
   // At the obliquity itself rounding can leave the radicand a little below 0 and push the sine of
   // the longitude past 1; the point is then the solstice, 90 or 270. A radicand plainly below 0 (a
   // declination that one fold does not bring within the obliquity) is the square root's invalid
@@ -102,10 +103,25 @@ double LongitudeOfDeclination(double T, double ra, double decl) {
   const double radicand = cd * cd - s * s;
   if (radicand < -kRadicandRounding) return 0.0;
   const double c = std::sqrt(std::max(0.0, radicand));
-  const double y = std::clamp(s / CosDeg(eps), -1.0, 1.0);
+  const double y = std::clamp(s / cos_eps, -1.0, 1.0);
   const double x = alpha > 90.0 && alpha < 270.0 ? -c : c;
   const double lon = foundation::ArcTan2Pos(y, x) * kRadToDeg;
   return std::isfinite(lon) ? foundation::ModReal(360, lon) : 0.0;
+}
+
+}  // namespace
+
+double LongitudeOfDeclination(double T, double ra, double decl) {
+  if (decl == kUndefined) return ra;
+  if (!std::isfinite(T) || !std::isfinite(ra) || !std::isfinite(decl)) return 0.0;
+  const double eps = Obliquity(T);
+  return DeclinationLongitude(eps, std::tan(eps * kDegToRad), CosDeg(eps), ra, decl);
+}
+
+double LongitudeOfDeclination(const InstantAngles& angles, double ra, double decl) {
+  if (decl == kUndefined) return ra;
+  if (!std::isfinite(ra) || !std::isfinite(decl)) return 0.0;
+  return DeclinationLongitude(angles.Eps, angles.TanEps, angles.CosEps, ra, decl);
 }
 
 }  // namespace natalfit::ephemeris

@@ -53,5 +53,8 @@ void CalculateChartWithMotion(foundation::ChartRecord& chart, std::uint8_t date_
 // obliquity's range), on the half of the ecliptic where the right ascension ra lies. An undefined
 // decl gives ra as passed; a value that cannot be computed gives 0.
 double LongitudeOfDeclination(double T, double ra, double decl);
+// The same with the obliquity of T taken once for the chart (T itself finite).
+struct InstantAngles;
+double LongitudeOfDeclination(const InstantAngles& angles, double ra, double decl);
 
 }  // namespace natalfit::ephemeris

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "ephemeris/astronomical_kernel.h"
 #include "ephemeris/body_positions.h"
@@ -125,9 +126,11 @@ void ExternalNode(ChartRecord& chart, const Settings& settings, const ExternalEp
   }
 }
 
-// Altitude above the horizon of a body; undefined where the arccosine has no argument.
-double Altitude(double decl, double ra, double phi, double local_angle) {
-  const double x = SinDeg(decl) * SinDeg(phi) + CosDeg(decl) * CosDeg(phi) * CosDeg(local_angle - ra);
+// Altitude above the horizon of a body; undefined where the arccosine has no argument. place: the
+// sine and cosine of the latitude.
+double Altitude(double decl, double ra, const CosSin& place, double local_angle) {
+  const CosSin d = SinCosDeg(decl);
+  const double x = d.s * place.s + d.c * place.c * CosDeg(local_angle - ra);
   if (!(x >= -1.0 && x <= 1.0)) return kUndefined;
   return 90.0 - ArcCosRad(x) * kRadToDeg;
 }
@@ -188,8 +191,23 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   const double lambda = foundation::DegMinToDecimal(chart.Person.Longitude);
   const bool external_available = external.Available();
 
+  // What every body's place at T shares, once.
+  const BodyInstant instant = BodyInstantAt(T, settings);
+  // The sidereal clock and the obliquity, once, from their first use on (where an unrepresentable
+  // calendar year raises its error).
+  std::optional<InstantAngles> angles_at;
+  const auto angles = [&]() -> const InstantAngles& {
+    if (!angles_at) angles_at.emplace(T);
+    return *angles_at;
+  };
+  std::optional<TopocentricFrame> frame_at;
+  const auto frame = [&]() -> const TopocentricFrame& {
+    if (!frame_at) frame_at.emplace(phi, lambda, angles());
+    return *frame_at;
+  };
+
   // The Sun always: the planets of this computation need its place.
-  const SunChartResult sun = SunChartPosition(T, settings);
+  const SunChartResult sun = SunChartPosition(instant, settings);
   chart.Lon[0] = sun.Lon;
   chart.Lat[0] = sun.Lat;
   chart.RA[0] = sun.RA;
@@ -199,7 +217,7 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   chart.Dist[0] = chart.HelioDist[0];
   chart.Helio[0] = ModReal(360, chart.Lon[0] + 180.0);
 
-  const MoonChartResult moon = MoonChartPosition(T, settings);
+  const MoonChartResult moon = MoonChartPosition(instant);
   chart.Lon[1] = moon.Lon;
   chart.Lat[1] = moon.Lat;
   chart.Dist[1] = moon.Dist;
@@ -232,7 +250,7 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   } else {
     for (int b = 2; b < kBodyCount; ++b) {
       if (!Flagged(flags, b)) continue;
-      const PlanetChartResult p = PlanetChartPosition(b, T, sun.Sun, settings);
+      const PlanetChartResult p = PlanetChartPosition(b, instant, sun.Sun, settings);
       const auto i = static_cast<std::size_t>(b);
       chart.Helio[i] = p.HelioLon;
       chart.HelioLat[i] = p.HelioLat;
@@ -253,7 +271,7 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   if (settings.TopocentricCorrection != 0) {
     for (std::size_t b = 0; b < kBodyCount; ++b) {
       if (flags[b] == 0 || !Defined(chart.Lon[b]) || !Defined(chart.Lat[b]) || !Defined(chart.Dist[b])) continue;
-      const EclipticPoint p = TopocentricEcliptic(chart.Lon[b], chart.Lat[b], phi, lambda, T, chart.Dist[b]);
+      const EclipticPoint p = frame().Place(chart.Lon[b], chart.Lat[b], chart.Dist[b]);
       chart.Lon[b] = p.Lon;
       chart.Lat[b] = p.Lat;
     }
@@ -264,7 +282,7 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
     chart.TopoMoonLon = chart.Lon[1];
     chart.TopoMoonLat = chart.Lat[1];
   } else if (Flagged(flags, foundation::obMoon)) {
-    const EclipticPoint p = TopocentricEcliptic(chart.Lon[1], chart.Lat[1], phi, lambda, T, chart.Dist[1]);
+    const EclipticPoint p = frame().Place(chart.Lon[1], chart.Lat[1], chart.Dist[1]);
     chart.TopoMoonLon = p.Lon;
     chart.TopoMoonLat = p.Lat;
   }
@@ -275,7 +293,7 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   for (int i = foundation::obCusp1; i <= foundation::obCusp12; ++i) cusps_wanted = cusps_wanted || Flagged(flags, i);
   if (cusps_wanted) {
     HouseCusps cusps;
-    ChartHouses(chart, phi, lambda, T, settings, cusps);
+    ChartHouses(chart, phi, lambda, angles(), settings, cusps);
     for (std::size_t i = 0; i < cusps.size(); ++i) {
       if (Defined(cusps[i]) && std::isfinite(cusps[i])) chart.Lon[foundation::obCusp1 + i] = ModReal(360, cusps[i]);
     }
@@ -288,18 +306,18 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
     chart.Lon[foundation::obLotMarsSaturn] = Lot(chart, chart.Lon[4], chart.Lon[6], settings);
   }
 
-  const double eps = Obliquity(T);
-  const double local_angle = 15.0 * SiderealTime(T, lambda);
+  const InstantAngles& sky = angles();
+  const double local_angle = 15.0 * sky.Clock.At(lambda);
+  const CosSin local = SinCosDeg(local_angle);
+  const CosSin place = SinCosDeg(phi);
   if (Flagged(flags, foundation::obEastPoint)) {
-    chart.Lon[foundation::obEastPoint] =
-        foundation::ArcTan2Pos(CosDeg(local_angle), -SinDeg(local_angle) * CosDeg(eps)) * kRadToDeg;
+    chart.Lon[foundation::obEastPoint] = foundation::ArcTan2Pos(local.c, -local.s * sky.CosEps) * kRadToDeg;
   }
   if (Flagged(flags, foundation::obVertex)) {
-    const double y = -CosDeg(local_angle);
+    const double y = -local.c;
     // Close to the equator the pole term is dropped rather than divided by a vanishing sine.
-    const double x = std::fabs(phi) < 0.1
-                         ? SinDeg(local_angle) * CosDeg(eps)
-                         : SinDeg(local_angle) * CosDeg(eps) - SinDeg(eps) * CosDeg(phi) / SinDeg(phi);
+    const double x = std::fabs(phi) < 0.1 ? local.s * sky.CosEps
+                                           : local.s * sky.CosEps - sky.SinEps * place.c / place.s;
     chart.Lon[foundation::obVertex] = FiniteOrUndefined(foundation::ArcTan2Pos(y, x) * kRadToDeg);
   }
 
@@ -352,7 +370,7 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
 
   for (std::size_t b = 0; b < kBodyCount; ++b) {
     if (flags[b] == 0 || !Defined(chart.Lon[b]) || !Defined(chart.Decl[b]) || !Defined(chart.RA[b])) continue;
-    chart.Zenith[b] = Altitude(chart.Decl[b], chart.RA[b], phi, local_angle);
+    chart.Zenith[b] = Altitude(chart.Decl[b], chart.RA[b], place, local_angle);
   }
 
   TopocentricHousePositions(chart.Person, chart.RA, chart.Decl, chart.HousePos);
@@ -360,10 +378,10 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   chart.DeclLon = chart.Lon;
   for (std::size_t b = 0; b < kBodyCount; ++b) {
     if (flags[b] == 0 || !Defined(chart.Lon[b]) || !Defined(chart.Decl[b])) continue;
-    chart.DeclLon[b] = LongitudeOfDeclination(T, chart.RA[b], chart.Decl[b]);
+    chart.DeclLon[b] = LongitudeOfDeclination(sky, chart.RA[b], chart.Decl[b]);
   }
 
-  const double sin_eps = SinDeg(eps);
+  const double sin_eps = sky.SinEps;
   for (const int i : {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 35, 36, 38, 39}) {
     const auto s = static_cast<std::size_t>(i);
     if (flags[s] == 0 || !Defined(chart.Lon[s])) continue;

@@ -1,6 +1,8 @@
 #include "ephemeris/house_positions.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -37,10 +39,9 @@ void AddRoot(TopoHouseRoots& roots, double value) {
   }
 }
 
-// The root of g in [a, b] when g changes sign there.
+// The root of g in [a, b] when g changes sign there; ga and gb are g(a) and g(b).
 template <typename G>
-bool RegulaFalsi(const G& g, double a, double b, double& root) {
-  double ga = g(a), gb = g(b);
+bool RegulaFalsi(const G& g, double a, double b, double ga, double gb, double& root) {
   if (!(ga * gb < 0.0)) return false;
   double x = a;
   for (int n = 0; n < kRegulaFalsiMaxSteps; ++n) {
@@ -60,9 +61,22 @@ bool RegulaFalsi(const G& g, double a, double b, double& root) {
   return true;
 }
 
+// The latitude's part of every body's search, taken once for a chart.
+struct HousePlace {
+  double phi, tan_phi, sin_phi, cos_phi;
+};
+
+HousePlace HousePlaceAt(double phi) {
+  HousePlace p{phi, TanDeg(phi), 0.0, 0.0};
+  const CosSin cs = SinCosDeg(phi);
+  p.sin_phi = cs.s;
+  p.cos_phi = cs.c;
+  return p;
+}
+
 // Bodies that rise and set: roots of sin(x + H) + c2 + c3 x on the half circle above or below the
-// horizon, split at the extrema of the function.
-void RisingRoots(double k, double h, bool above, TopoHouseRoots& roots) {
+// horizon, split at the extrema of the function. With first_only the search ends at the first root.
+void RisingRoots(double k, double h, bool above, bool first_only, TopoHouseRoots& roots) {
   const double c3 = above ? k / 90.0 : -k / 90.0;
   const double c2 = above ? 0.0 : 2.0 * k;
   const double lo = above ? -90.0 : 90.0;
@@ -72,7 +86,8 @@ void RisingRoots(double k, double h, bool above, TopoHouseRoots& roots) {
   // On the horizon both ends of the range are roots (g(lo) = -g(hi) = cos H + k): the body stands
   // on the Ascendant when it rises (east of the meridian) and on the Descendant when it sets.
   // Rounding would tip the search to one end, the other or neither, so the case is decided here.
-  if (std::fabs(g(lo)) < kTolerance && std::fabs(g(hi)) < kTolerance) {
+  const double g_lo = g(lo), g_hi = g(hi);
+  if (std::fabs(g_lo) < kTolerance && std::fabs(g_hi) < kTolerance) {
     AddRoot(roots, SinDeg(h) < 0.0 ? 0.0 : 180.0);
     return;
   }
@@ -95,14 +110,22 @@ void RisingRoots(double k, double h, bool above, TopoHouseRoots& roots) {
   }
   edges[n++] = hi;
 
+  // g at each edge once: an inner edge ends one bracket and starts the next.
+  double g_edges[4] = {g_lo, 0.0, 0.0, 0.0};
+  for (int i = 1; i + 1 < n; ++i) g_edges[i] = g(edges[i]);
+  g_edges[n - 1] = g_hi;
   for (int i = 0; i + 1 < n; ++i) {
     double x = 0.0;
-    if (RegulaFalsi(g, edges[i], edges[i + 1], x)) AddRoot(roots, ModReal(360, x - 90.0));
+    if (RegulaFalsi(g, edges[i], edges[i + 1], g_edges[i], g_edges[i + 1], x)) {
+      AddRoot(roots, ModReal(360, x - 90.0));
+      if (first_only) return;
+    }
   }
 }
 
 // Circumpolar bodies: a third-order iteration on m x - k' - sin(x - l), in radians.
-void CircumpolarRoot(double phi, double decl, double ra, double armc, double k, bool above, TopoHouseRoots& roots) {
+void CircumpolarRoot(const HousePlace& place, double decl, double ra, double armc, double k, bool above,
+                     TopoHouseRoots& roots) {
   const double l0 = ModReal(360, ra - armc + 270.0);
   const bool upper_half = l0 > 180.0;
   const double l_deg = upper_half ? l0 - 180.0 : l0;
@@ -110,7 +133,7 @@ void CircumpolarRoot(double phi, double decl, double ra, double armc, double k, 
   // For k > pi/2 the upper half starts from the second form; for k < -pi/2 the lower half does.
   const bool second_form = (k > kHalfPi) == upper_half;
 
-  const double kp = TanDeg(phi) * TanDeg(decl_used);
+  const double kp = place.tan_phi * TanDeg(decl_used);
   const double m = 2.0 * kp / 3.141592653589793;
   const double l = l_deg * kDegToRad;
   double x = second_form ? (l - kp) / (1.0 - m) : (l_deg > 90.0 ? 0.0 : 180.0 * kDegToRad);
@@ -120,27 +143,35 @@ void CircumpolarRoot(double phi, double decl, double ra, double armc, double k, 
     const double f = m * x - kp - s;
     const double d = c - m;
     if (d == 0.0) return;
+    const double before = x;
     x += f / d + 0.5 * s * f * f / (d * d * d);
     if (!std::isfinite(x)) return;
+    // A step that leaves x as it was leaves it so for every step after.
+    if (std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(before)) break;
   }
   roots.P1 = x * kRadToDeg + (above ? 180.0 : 0.0);
+}
+
+TopoHouseRoots HouseRoots(const HousePlace& place, double decl, double ra, double armc, bool first_only) {
+  TopoHouseRoots roots{kUndefined, kUndefined, kUndefined, kUndefined};
+  if (!std::isfinite(place.phi) || !std::isfinite(decl) || !std::isfinite(ra) || !std::isfinite(armc)) return roots;
+  const double k = place.tan_phi * TanDeg(decl);
+  const double h = armc - ra;
+  const CosSin d = SinCosDeg(decl);
+  const bool above = d.s * place.sin_phi + d.c * place.cos_phi * CosDeg(h) > 0.0;
+  if (!std::isfinite(k)) return roots;
+  if (std::fabs(k) <= kHalfPi) {
+    RisingRoots(k, h, above, first_only, roots);
+  } else {
+    CircumpolarRoot(place, decl, ra, armc, k, above, roots);
+  }
+  return roots;
 }
 
 }  // namespace
 
 TopoHouseRoots TopoHousePosition(double phi, double decl, double ra, double armc) {
-  TopoHouseRoots roots{kUndefined, kUndefined, kUndefined, kUndefined};
-  if (!std::isfinite(phi) || !std::isfinite(decl) || !std::isfinite(ra) || !std::isfinite(armc)) return roots;
-  const double k = TanDeg(phi) * TanDeg(decl);
-  const double h = armc - ra;
-  const bool above = SinDeg(decl) * SinDeg(phi) + CosDeg(decl) * CosDeg(phi) * CosDeg(h) > 0.0;
-  if (!std::isfinite(k)) return roots;
-  if (std::fabs(k) <= kHalfPi) {
-    RisingRoots(k, h, above, roots);
-  } else {
-    CircumpolarRoot(phi, decl, ra, armc, k, above, roots);
-  }
-  return roots;
+  return HouseRoots(HousePlaceAt(phi), decl, ra, armc, false);
 }
 
 void TopocentricHousePositions(const foundation::PersonRecord& person, const foundation::BodyValues& ra,
@@ -148,10 +179,11 @@ void TopocentricHousePositions(const foundation::PersonRecord& person, const fou
   house_pos.fill(kUndefined);
   const double tp = foundation::PersonToT(person);
   const double armc = 15.0 * SiderealTime(tp, foundation::DegMinToDecimal(person.Longitude));
-  const double phi = foundation::DegMinToDecimal(person.Latitude);
+  const HousePlace place = HousePlaceAt(foundation::DegMinToDecimal(person.Latitude));
   for (int b = 0; b < foundation::kBodyCount; ++b) {
     if (ra[b] == kUndefined || decl[b] == kUndefined) continue;
-    const TopoHouseRoots roots = TopoHousePosition(phi, decl[b], ra[b], armc);
+    // The first root is the house position; the search stops there.
+    const TopoHouseRoots roots = HouseRoots(place, decl[b], ra[b], armc, true);
     if (roots.P1 != kUndefined) house_pos[b] = ModReal(360, roots.P1);
   }
 }

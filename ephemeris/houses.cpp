@@ -1,6 +1,8 @@
 #include "ephemeris/houses.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "ephemeris/astronomical_kernel.h"
@@ -27,12 +29,40 @@ double TanDeg(double x) { return std::tan(x * kDegToRad); }
 
 // The ecliptic point on the great circle through the point of right ascension a whose pole term is p;
 // p = tan(latitude) gives the Ascendant of the sidereal angle a - 90.
-double Asc(double a, double p, double eps) {
-  return ArcTan2Deg(SinDeg(a), CosDeg(a) * CosDeg(eps) - SinDeg(eps) * p);
+double Asc(double a, double p, double sin_eps, double cos_eps) {
+  return ArcTan2Deg(SinDeg(a), CosDeg(a) * cos_eps - sin_eps * p);
 }
 
 // The East Point of the sidereal angle a: the ecliptic point of right ascension a + 90.
 double EastPoint(double a, double eps) { return ArcTan2Deg(CosDeg(a), -SinDeg(a) * CosDeg(eps)); }
+
+// The cusps of the topocentric system from the ARMC a, the obliquity b and the latitude c (radians),
+// the sines, cosines and tangent of the three taken once for all six.
+class TopocentricCusps {
+ public:
+  TopocentricCusps(double a, double b, double c)
+      : sa_(std::sin(a)), ca_(std::cos(a)), sb_(std::sin(b)), cb_(std::cos(b)), sc_(std::sin(c)), cc_(std::cos(c)),
+        tc_(std::tan(c)) {}
+
+  double Cusp(int j) const {
+    const double k = tc_ * (1.0 - (j - 1) / 3.0);
+    const double w = std::sqrt(1.0 + k * k);
+    const double h = (j - 1) * std::numbers::pi / 6.0;
+    const double n[3] = {std::sin(h) / w, -std::cos(h) / w, k / w};
+    const double e[3] = {-sb_ * ca_, sb_ * sa_, cb_};
+    double d[3] = {e[1] * n[2] - e[2] * n[1], e[2] * n[0] - e[0] * n[2], e[0] * n[1] - e[1] * n[0]};
+    const bool flip = j == 1 ? d[0] < 0.0 : d[1] * -cc_ + d[2] * sc_ > 0.0;
+    if (flip) {
+      for (double& v : d) v = -v;
+    }
+    const double y = d[0] * ca_ * cb_ - d[1] * sa_ * cb_ + d[2] * sb_;
+    const double x = -d[0] * sa_ - d[1] * ca_;
+    return foundation::ArcTan2Pos(y, x);
+  }
+
+ private:
+  double sa_, ca_, sb_, cb_, sc_, cc_, tc_;
+};
 
 void SetUndefined(HouseCusps& cusps) { cusps.fill(kUndefined); }
 
@@ -40,15 +70,17 @@ bool Finite(double a, double b, double c) { return std::isfinite(a) && std::isfi
 
 // The cusps that depend only on the ARMC, the obliquity and the latitude (systems 0..5, 10, 11).
 // False, with the cusps untouched, when a quadrant system has no solution.
-bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusps) {
+bool ArmcCusps(int system, double armc, double eps, double sin_eps, double cos_eps, double phi, HouseCusps& cusps) {
   HouseCusps c{};
   switch (system) {
-    case foundation::hsTopocentric:
+    case foundation::hsTopocentric: {
+      const TopocentricCusps topocentric(armc * kDegToRad, eps * kDegToRad, phi * kDegToRad);
       for (int j = 1; j <= 6; ++j) {
-        c[j - 1] = TopocentricCusp(j, armc * kDegToRad, eps * kDegToRad, phi * kDegToRad) * kRadToDeg;
+        c[j - 1] = topocentric.Cusp(j) * kRadToDeg;
         c[j + 5] = c[j - 1] + 180.0;
       }
       break;
+    }
     case foundation::hsPlacidus: {
       const double k = TanDeg(phi) * TanDeg(eps);
       for (int i = 7; i <= 12; ++i) {
@@ -56,7 +88,7 @@ bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusp
         const double x = SolveSemiArc(0.0, armc, f, k);
         if (x == kUndefined) return false;
         const double a = armc + f * x;
-        c[i - 1] = ArcTan2Deg(SinDeg(a), CosDeg(a) * CosDeg(eps));
+        c[i - 1] = ArcTan2Deg(SinDeg(a), CosDeg(a) * cos_eps);
       }
       for (int i = 7; i <= 12; ++i) c[i - 7] = c[i - 1] + 180.0;
       break;
@@ -64,14 +96,14 @@ bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusp
     case foundation::hsRegiomontanus:
       for (int i = 1; i <= 12; ++i) {
         const double h = HouseOffset(i);
-        c[i - 1] = Asc(armc + h, TanDeg(phi) * SinDeg(h), eps);
+        c[i - 1] = Asc(armc + h, TanDeg(phi) * SinDeg(h), sin_eps, cos_eps);
       }
       break;
     case foundation::hsCampanus:
       for (int i = 1; i <= 12; ++i) {
         const double h = HouseOffset(i);
         const double hp = ArcTan2Deg(CosDeg(phi) * SinDeg(h), CosDeg(h));
-        c[i - 1] = Asc(armc + hp, TanDeg(phi) * SinDeg(hp), eps);
+        c[i - 1] = Asc(armc + hp, TanDeg(phi) * SinDeg(hp), sin_eps, cos_eps);
       }
       break;
     case foundation::hsKoch: {
@@ -84,23 +116,23 @@ bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusp
         const bool east = h >= 0.0 && h < 180.0;
         const double f = east ? h / 90.0 - 1.0 : h / 90.0 - 3.0;
         const double s = east ? 1.0 : -1.0;
-        c[i - 1] = Asc(armc + h + f * d, s * TanDeg(phi), eps);
+        c[i - 1] = Asc(armc + h + f * d, s * TanDeg(phi), sin_eps, cos_eps);
       }
       break;
     }
     case foundation::hsEqualAsc: {
-      const double asc = Asc(armc + 90.0, TanDeg(phi), eps);
+      const double asc = Asc(armc + 90.0, TanDeg(phi), sin_eps, cos_eps);
       for (int i = 1; i <= 12; ++i) c[i - 1] = asc + 30.0 * (i - 1);
       break;
     }
     case foundation::hsMorinus:
       for (int i = 1; i <= 12; ++i) {
         const double a = armc + HouseOffset(i);
-        c[i - 1] = ArcTan2Deg(CosDeg(eps) * SinDeg(a), CosDeg(a));
+        c[i - 1] = ArcTan2Deg(cos_eps * SinDeg(a), CosDeg(a));
       }
       break;
     case foundation::hsWholeSign: {
-      const double first = 30.0 * foundation::Trunc(Asc(armc + 90.0, TanDeg(phi), eps) / 30.0);
+      const double first = 30.0 * foundation::Trunc(Asc(armc + 90.0, TanDeg(phi), sin_eps, cos_eps) / 30.0);
       for (int i = 1; i <= 12; ++i) c[i - 1] = first + 30.0 * (i - 1);
       break;
     }
@@ -109,6 +141,10 @@ bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusp
   }
   cusps = c;
   return true;
+}
+
+bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusps) {
+  return ArmcCusps(system, armc, eps, SinDeg(eps), CosDeg(eps), phi, cusps);
 }
 
 bool FromFirstCusp(double first, HouseCusps& cusps) {
@@ -121,40 +157,151 @@ bool FromFirstCusp(double first, HouseCusps& cusps) {
 
 double HouseOffset(int i) { return 30.0 * i + 60.0; }
 
+namespace {
+
+// g(x) = k sin(f x + c) + cos(x) (degrees) at one point of the semi-arc search. The search only asks
+// for the sign of g(x) g(x + s), so a point takes g from the fast sines when that value lies farther
+// from 0 than its error can carry it: the library's g then has the same sign and is not 0. Otherwise,
+// and wherever the other point of a product is not so certain, the library's own g is taken.
+class SemiArcFunction {
+ public:
+  SemiArcFunction(double c, double f, double k)
+      : c_(c), f_(f), k_(k),
+        fast_(std::isfinite(c) && std::isfinite(f) && std::isfinite(k) && std::fabs(k) <= 1000.0),
+        bound_((std::fabs(k) + 1.0) * 2.0 * kFastTrigError),
+        rough_bound_((std::fabs(k) + 1.0) * 2.0 * kRoughTrigError) {}
+
+  struct Point {
+    double x;
+    double value;    // the fast g when certain, else the library's
+    bool certain;
+    bool exact;      // value is the library's g
+  };
+
+  Point At(double x) const {
+    const double a = (f_ * x + c_) * kDegToRad;
+    const double b = x * kDegToRad;
+    if (fast_ && std::fabs(a) <= kFastTrigRange && std::fabs(b) <= kFastTrigRange) {
+      // Most points lie far enough from the root for the rough sines to settle the sign.
+      const double rough = k_ * RoughCosSin(a).s + RoughCosSin(b).c;
+      if (std::fabs(rough) > rough_bound_) return {x, rough, true, false};
+      const double g = k_ * FastCosSin(a).s + FastCosSin(b).c;
+      if (std::fabs(g) > bound_) return {x, g, true, false};
+    }
+    return {x, Exact(x), false, true};
+  }
+
+  // The fast g and its derivative per degree, for the root's estimate only.
+  void Newton(double x, double& value, double& slope) const {
+    const CosSin a = FastCosSin((f_ * x + c_) * kDegToRad);
+    const CosSin b = FastCosSin(x * kDegToRad);
+    value = k_ * a.s + b.c;
+    slope = kDegToRad * (k_ * f_ * a.c - b.s);
+  }
+
+  // True when g is surely monotone on [a, a + 10]: its derivative per degree, D (k f cos(f x + c) -
+  // sin x) with D = pi / 180, changes by at most 5 D^2 (|k| f^2 + 1) from the middle to either end.
+  bool MonotoneOnStep(double a) const {
+    if (!fast_) return false;
+    const double m = a + 5.0;
+    const double p = (f_ * m + c_) * kDegToRad, q = m * kDegToRad;
+    if (!(std::fabs(p) <= kFastTrigRange && std::fabs(q) <= kFastTrigRange)) return false;
+    const double slope = k_ * f_ * FastCosSin(p).c - FastCosSin(q).s;
+    const double change = 5.0 * kDegToRad * (std::fabs(k_) * f_ * f_ + 1.0);
+    const double error = 10.0 * kFastTrigError * (std::fabs(k_ * f_) + 1.0);
+    return std::fabs(slope) > change + error;
+  }
+
+  // The product whose sign the search tests: of certain values, or else of the library's values.
+  double Product(Point& left, Point& right) const {
+    if (left.certain && right.certain) return left.value * right.value;
+    for (Point* p : {&left, &right}) {
+      if (!p->exact) {
+        p->value = Exact(p->x);
+        p->exact = true;
+        p->certain = false;
+      }
+    }
+    return left.value * right.value;
+  }
+
+ private:
+  double Exact(double x) const { return k_ * SinDeg(f_ * x + c_) + CosDeg(x); }
+
+  double c_, f_, k_;
+  bool fast_;
+  double bound_, rough_bound_;
+};
+
+// The halvings of a first bracket [a, a + 10] (both ends' signs certain, opposite) end at the left end of
+// the 10 / 2^14 wide cell in which g changes sign. Where g is surely monotone on the bracket, that cell is
+// the one holding the root, found by Newton's method on the fast g, once the signs at both its ends are
+// certain and right: every point the halvings would test then lies farther from the root on its side and
+// has that side's sign. False (the halvings are to be done) when anything is not certain.
+bool CellOfTheRoot(const SemiArcFunction& g, double a, const SemiArcFunction::Point& left,
+                   const SemiArcFunction::Point& right, double limit, double& cell) {
+  // A halving that steps past the limit ends the search undefined; those brackets take the halvings.
+  if (!(a + 10.0 <= limit) || !left.certain || !right.certain || !g.MonotoneOnStep(a)) return false;
+  double r = a + 10.0 * left.value / (left.value - right.value);
+  for (int i = 0;; ++i) {
+    if (i == 8 || !(r >= a && r <= a + 10.0)) return false;
+    double value = 0.0, slope = 0.0;
+    g.Newton(r, value, slope);
+    const double step = value / slope;
+    if (!std::isfinite(step)) return false;
+    r -= step;
+    if (std::fabs(step) < 1e-9) break;
+  }
+  constexpr double kWidth = 10.0 / 16384.0;
+  const double j = std::floor((r - a) / kWidth);
+  if (!(j >= 0.0 && j < 16384.0)) return false;
+  const double x = a + j * kWidth;
+  const SemiArcFunction::Point lo = j == 0.0 ? left : g.At(x);
+  const SemiArcFunction::Point hi = j == 16383.0 ? right : g.At(x + kWidth);
+  if (!lo.certain || !hi.certain) return false;
+  if (!((lo.value > 0.0) == (left.value > 0.0) && (hi.value > 0.0) == (right.value > 0.0))) return false;
+  cell = x;
+  return true;
+}
+
+}  // namespace
+
 double SolveSemiArc(double x0, double c, double f, double k) {
-  const auto g = [&](double x) { return k * SinDeg(f * x + c) + CosDeg(x); };
+  const SemiArcFunction g(c, f, k);
   const double limit = x0 + 360.0;
   double x = x0, s = 10.0, p = 1.0;
+  // Each step needs g at both ends of [x, x + s]; the left end is always a point of the step before
+  // (its right end after a step forward, its left end after a halving), so g is taken once a point.
+  SemiArcFunction::Point left = g.At(x);
+  // The right end of the bracket the last halving kept: after a step forward over the half without
+  // the sign change, it is the right end of the next step too.
+  SemiArcFunction::Point bracket_end = left;
   for (int n = 0; p > 0.0 || s > 0.0005; ++n) {
     if (n == kSemiArcMaxSteps) return kUndefined;
-    p = g(x) * g(x + s);
+    const double next = x + s;
+    SemiArcFunction::Point right =
+        std::bit_cast<std::uint64_t>(next) == std::bit_cast<std::uint64_t>(bracket_end.x) ? bracket_end : g.At(next);
+    p = g.Product(left, right);
     if (!std::isfinite(p)) return kUndefined;
     x += s;
     if (p < 0.0) {
+      double cell = 0.0;
+      if (s == 10.0 && CellOfTheRoot(g, x - s, left, right, limit, cell)) return cell;
+      bracket_end = right;
       x -= s;
       s /= 2.0;
+      // x + s - s is x itself on the search's grid; elsewhere g is taken at the point reached.
+      if (std::bit_cast<std::uint64_t>(x) != std::bit_cast<std::uint64_t>(left.x)) left = g.At(x);
     } else if (x > limit) {
       return kUndefined;
+    } else {
+      left = right;
     }
   }
   return x;
 }
 
-double TopocentricCusp(int j, double a, double b, double c) {
-  const double k = std::tan(c) * (1.0 - (j - 1) / 3.0);
-  const double w = std::sqrt(1.0 + k * k);
-  const double h = (j - 1) * std::numbers::pi / 6.0;
-  const double n[3] = {std::sin(h) / w, -std::cos(h) / w, k / w};
-  const double e[3] = {-std::sin(b) * std::cos(a), std::sin(b) * std::sin(a), std::cos(b)};
-  double d[3] = {e[1] * n[2] - e[2] * n[1], e[2] * n[0] - e[0] * n[2], e[0] * n[1] - e[1] * n[0]};
-  const bool flip = j == 1 ? d[0] < 0.0 : d[1] * -std::cos(c) + d[2] * std::sin(c) > 0.0;
-  if (flip) {
-    for (double& v : d) v = -v;
-  }
-  const double y = d[0] * std::cos(a) * std::cos(b) - d[1] * std::sin(a) * std::cos(b) + d[2] * std::sin(b);
-  const double x = -d[0] * std::sin(a) - d[1] * std::cos(a);
-  return foundation::ArcTan2Pos(y, x);
-}
+double TopocentricCusp(int j, double a, double b, double c) { return TopocentricCusps(a, b, c).Cusp(j); }
 
 std::uint8_t PolarHouseSystem(std::uint8_t house_system, double packed_latitude, std::uint8_t polar_fallback_mode) {
   const bool keeps = house_system >= foundation::hsEqualAsc && house_system <= foundation::hsWholeSign;
@@ -170,16 +317,26 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
   const std::uint8_t system =
       PolarHouseSystem(settings.HouseSystem, chart.Person.Latitude, settings.PolarFallbackMode);
   if (system > foundation::hsWholeSign || !Finite(geo_lat, geo_lon, T)) return;
+  ChartHouses(chart, geo_lat, geo_lon, InstantAngles(T), settings, cusps);
+}
 
-  const double gmst = 15.0 * SiderealTime(T, 0.0);
-  const double eps = Obliquity(T);
+void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double geo_lon, const InstantAngles& angles,
+                 const Settings& settings, HouseCusps& cusps) {
+  SetUndefined(cusps);
+  const double T = angles.Clock.Moment();
+  const std::uint8_t system =
+      PolarHouseSystem(settings.HouseSystem, chart.Person.Latitude, settings.PolarFallbackMode);
+  if (system > foundation::hsWholeSign || !Finite(geo_lat, geo_lon, T)) return;
+
+  const double gmst = 15.0 * angles.Clock.At(0.0);
+  const double eps = angles.Eps;
   const double phi = std::atan(foundation::CheckedDiv(SinDeg(geo_lat), CosDeg(geo_lat))) * kRadToDeg;
   const double armc = gmst + geo_lon;
 
   switch (system) {
     case foundation::hsEqualFromMC: {
-      const double local = 15.0 * SiderealTime(T, geo_lon);
-      const double mc = ModReal(360, ArcTan2Deg(SinDeg(local), CosDeg(local) * CosDeg(eps)));
+      const double local = 15.0 * angles.Clock.At(geo_lon);
+      const double mc = ModReal(360, ArcTan2Deg(SinDeg(local), CosDeg(local) * angles.CosEps));
       for (int i = 1; i <= 12; ++i) cusps[i - 1] = ModReal(360, mc + 30.0 * (i - 10));
       return;
     }
@@ -187,7 +344,8 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
       FromFirstCusp(chart.Lon[foundation::obSun], cusps);
       return;
     case foundation::hsEastPoint: {
-      const double a = 15.0 * SiderealTime(foundation::PersonToT(chart.Person), geo_lon);
+      const double tp = foundation::PersonToT(chart.Person);
+      const double a = 15.0 * (tp == T ? angles.Clock.At(geo_lon) : SiderealTime(tp, geo_lon));
       const double ep = EastPoint(a, eps);
       for (int i = 1; i <= 12; ++i) cusps[i - 1] = ModReal(360, ep + 30.0 * (i - 1));
       return;
@@ -201,7 +359,7 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
       return;
     }
     default:
-      ArmcCusps(system, armc, eps, phi, cusps);
+      ArmcCusps(system, armc, eps, angles.SinEps, angles.CosEps, phi, cusps);
       return;
   }
 }

@@ -12,6 +12,8 @@
 
 namespace natalfit::ephemeris {
 
+struct InstantAngles;
+
 // Cusp i (1..12) at index i - 1. Cusp 1 is the Ascendant and cusp 10 the Midheaven in the quadrant
 // systems 0..4. A slot with no result holds foundation::kUndefined.
 using HouseCusps = std::array<double, 12>;
@@ -47,6 +49,9 @@ std::uint8_t PolarHouseSystem(std::uint8_t house_system, double packed_latitude,
 // ARMC| > 1, both possible only for T before about -46 within the polar latitude), a non-finite
 // input, and the solar system without the Sun.
 void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double geo_lon, double T,
+                 const foundation::Settings& settings, HouseCusps& cusps);
+// The same with the sidereal clock and the obliquity of the moment T taken once for the chart.
+void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double geo_lon, const InstantAngles& angles,
                  const foundation::Settings& settings, HouseCusps& cusps);
 
 // The cusps in settings.HouseSystem from the Midheaven mc (directions and progressions), with

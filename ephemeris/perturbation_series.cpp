@@ -59,9 +59,28 @@ void PerturbationSeries::AddPerturbationTerm(int I1, int I, int IT, double DLC, 
 }
 
 void PerturbationSeries::AddTerms(std::span<const PerturbationTerm> terms) {
+  // AddPerturbationTerm for each row, with the running sums and the last argument in locals: the
+  // same products and sums in the same order.
+  double u = u_, v = v_, dl = DL, dr = DR, db = DB;
   for (const PerturbationTerm& r : terms) {
-    AddPerturbationTerm(r.I1, r.I, r.IT, r.DLC, r.DLS, r.DRC, r.DRS, r.DBC, r.DBS);
+    if (r.IT == 0) {
+      const std::size_t i1 = Index(r.I1), i = Index(r.I);
+      const CosSin cs = AddTheorem(c1_[i1], s1_[i1], c_[i], s_[i]);
+      u = cs.c;
+      v = cs.s;
+    } else {
+      u *= t_;
+      v *= t_;
+    }
+    dl += r.DLC * u + r.DLS * v;
+    dr += r.DRC * u + r.DRS * v;
+    db += r.DBC * u + r.DBS * v;
   }
+  u_ = u;
+  v_ = v;
+  DL = dl;
+  DR = dr;
+  DB = db;
 }
 
 void AddTermGroup(PerturbationSeries& series, const TermGroup& group, double anomaly) {

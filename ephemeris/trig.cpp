@@ -7,13 +7,6 @@
 
 namespace natalfit::ephemeris {
 
-namespace {
-
-// The processor's sine and cosine refused arguments of this size; the result was 0.
-constexpr double kLargestReducible = 9223372036854775808.0;  // 2^63
-
-}  // namespace
-
 double SinDeg(double x) {
   const double r = x * kDegToRad;
   if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
@@ -25,6 +18,7 @@ double CosDeg(double x) {
   if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
   return std::cos(r);
 }
+
 
 double FracPositive(double x) {
   double f = x - std::trunc(x);

@@ -20,7 +20,7 @@ std::int64_t IntPart(double x) {
 
 double FracPart(double x) { return x >= 0 ? Frac(x) : Frac(x) + 1; }
 
-double ModReal(unsigned n, double x) {
+double ModRealOutside(unsigned n, double x) {
   const double modulus = n;
   if (x > 0 && x < modulus) return x;
   if (n == 0) throw FloatError("ModReal: zero modulus");

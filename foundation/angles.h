@@ -17,9 +17,15 @@ std::int64_t IntPart(double x);
 // The fraction that goes with IntPart: Frac(x) for x >= 0, Frac(x) + 1 in (0, 1] for x < 0.
 double FracPart(double x);
 
+// ModReal for an x outside (0, n).
+double ModRealOutside(unsigned n, double x);
+
 // x reduced into [0, n); every whole multiple of n, negative ones included, gives 0.
-// n = 0 or a non-finite x raises FloatError.
-double ModReal(unsigned n, double x);
+// n = 0 or a non-finite x raises FloatError. Inline for the common x already inside.
+inline double ModReal(unsigned n, double x) {
+  if (x > 0 && x < static_cast<double>(n)) return x;
+  return ModRealOutside(n, x);
+}
 
 // a is at most 180 degrees ahead of b.
 bool IsAhead(double a, double b);

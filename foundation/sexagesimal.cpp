@@ -11,6 +11,15 @@ namespace {
 // are formed in extended precision, where the boundaries of the conversion lie: 0.00005 (a double
 // a little above the half) gives one unit.
 std::int64_t TenThousandths(double x, double& sign) {
+  // The double product lies within |p| 2^-53 of the exact one and the extended product within
+  // |p| 2^-64, so both round to the same integer unless p lies within |p| 2^-52 of a half: then,
+  // and for a non-finite p or one of 2^52 or more (the test fails), the extended path decides.
+  const double p = x * 10000.0;
+  const double r = std::nearbyint(p);
+  if (std::fabs(std::fabs(p - r) - 0.5) > std::fabs(p) * 0x1p-52) {
+    sign = r < 0 ? -1.0 : 1.0;
+    return CheckedToInt<std::int64_t>(std::fabs(r), "D.MMSS value");
+  }
   const long double product = std::nearbyint(static_cast<long double>(x) * 10000.0L);
   sign = product < 0 ? -1.0 : 1.0;
   // The magnitude is converted, so -2^63 is refused with the positive values no integer holds.

@@ -1,7 +1,9 @@
 // Topocentric house positions of the bodies.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "ephemeris/astronomical_kernel.h"
 #include "ephemeris/house_positions.h"
@@ -142,6 +144,42 @@ TEST(TopoHousePosition, ABodyOnTheHorizon) {
   // meets it at the east and west points, six sidereal hours from the meridian.
   EXPECT_EQ(foundation::ModReal(360, TopoHousePosition(0.0, 0.0, 190.0, 100.0).P1), 0.0);
   EXPECT_EQ(foundation::ModReal(360, TopoHousePosition(0.0, 0.0, 10.0, 100.0).P1), 180.0);
+}
+
+// Circumpolar bodies (|tan phi tan decl| beyond pi/2), which no chart within the polar latitude meets:
+// the third-order iteration's root as it was recorded when the iteration ran all its ten steps, bit
+// for bit, so that ending the iteration early where x no longer moves cannot change it.
+TEST(TopoHousePosition, CircumpolarRootsKeepTheirRecordedBits) {
+  struct Case {
+    double phi, decl, ra, armc;
+    std::uint64_t p1;
+  };
+  const Case cases[] = {
+    {70, 40, 10, 100, 0x406da60f1b0a0206ull},
+    {70, 40, 200, 100, 0x407314ba4b8e54f8ull},
+    {75, 30, 0, 0, 0x4070e00000000000ull},
+    {75, 30, 90, 270, 0x4070e00000000001ull},
+    {80, 25, 45, 300, 0x4072e76a80e28250ull},
+    {80, -25, 45, 300, 0x40500e8bcfa05c67ull},
+    {85, 10, 123.4, 17.5, 0x4073693cb62bc4b5ull},
+    {-70, -40, 10, 100, 0x406da60f1b0a0206ull},
+    {-75, -30, 355, 180, 0x4071ab287d22bf28ull},
+    {-80, 25, 200, 20, 0x4056800000000000ull},
+    {-85, -12, 77, 250, 0x40701d83f7af5933ull},
+    {89, 5, 1, 359, 0x4070e7a28bae3726ull},
+    {68, 60, 135, 45, 0x40721c205bdd9df2ull},
+    {72, -50, 300, 10, 0x405c9da4e901a8a4ull},
+    {66.5, 70, 250, 250, 0x4070e00000000000ull},
+    {78, 35.5, 180, 0, 0x4070e00000000000ull},
+    {-78, 35.5, 180, 0, 0x4056800000000000ull},
+    {88, 20, 90, 90, 0x4070e00000000000ull},
+    {70, 40, 280, 100, 0x4070e00000000000ull},
+    {82, -30, 10, 190, 0x4056800000000000ull},
+  };
+  for (const Case& c : cases) {
+    const TopoHouseRoots r = TopoHousePosition(c.phi, c.decl, c.ra, c.armc);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(r.P1), c.p1) << c.phi << " " << c.decl << " " << c.ra << " " << c.armc;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // House systems, the polar fallback and the cusps from a given Midheaven.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "ephemeris/astronomical_kernel.h"
@@ -293,6 +295,63 @@ TEST(Houses, SolveSemiArc) {
   EXPECT_EQ(SolveSemiArc(0.0, 90.0, 0.0, 1.5), kUndefined);
   EXPECT_EQ(SolveSemiArc(std::nan(""), 0.0, 0.0, 0.5), kUndefined);
   EXPECT_EQ(SolveSemiArc(0.0, 0.0, 0.0, std::nan("")), kUndefined);
+}
+
+// The search takes g's sign from fast sines where it is certain; its result must be bit for bit
+// that of the search taking every g from SinDeg and CosDeg, for the Placidus arguments (the ARMC,
+// the six factors of the cusps, latitudes to the polar one) and for wider ones.
+TEST(Houses, SolveSemiArcGivesTheBitsOfTheLibrarySines) {
+  const auto plain = [](double x0, double c, double f, double k) {
+    const auto g = [&](double x) { return k * SinDeg(f * x + c) + CosDeg(x); };
+    const double limit = x0 + 360.0;
+    double x = x0, s = 10.0, p = 1.0;
+    for (int n = 0; p > 0.0 || s > 0.0005; ++n) {
+      if (n == 10000) return kUndefined;
+      p = g(x) * g(x + s);
+      if (!std::isfinite(p)) return kUndefined;
+      x += s;
+      if (p < 0.0) {
+        x -= s;
+        s /= 2.0;
+      } else if (x > limit) {
+        return kUndefined;
+      }
+    }
+    return x;
+  };
+  std::uint64_t state = 11;
+  const auto uniform = [&](double lo, double hi) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<double>(state >> 11) * 0x1p-53 * (hi - lo);
+  };
+  int defined = 0;
+  for (int i = 0; i < 60000; ++i) {
+    // Every fourth case wide, every eighth with g swinging fast enough for several roots in one
+    // 10-degree step, where only the halvings decide which one the search finds.
+    const bool wide = i % 4 == 3, swinging = i % 8 == 7;
+    const double c = wide ? uniform(-5000.0, 5000.0) : uniform(-180.0, 540.0);
+    const double f = swinging ? uniform(-40.0, 40.0) : wide ? uniform(-3.0, 3.0) : (i % 6 - 3) / 3.0;
+    const double k = wide ? uniform(-3.0, 3.0) : std::tan(uniform(-66.0, 66.0) * kDegToRad) * std::tan(0.4091);
+    const double want = plain(0.0, c, f, k);
+    const double got = SolveSemiArc(0.0, c, f, k);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << c << " " << f << " " << k;
+    if (want != kUndefined) ++defined;
+  }
+  EXPECT_GT(defined, 40000);
+  // Steps with several roots where the root Newton's method finds is not the halvings' one.
+  struct Args {
+    double c, f, k;
+  };
+  for (const Args a : {Args{225.08729570671147, -39.550021858916764, 0.80656408992965645},
+                       {175.88738857333078, 38.261563071734557, 3.0288005137804133},
+                       {126.39916860348086, -39.788971751253698, 3.81643439445683},
+                       {392.97770362976223, 39.114330494136667, 3.7976778653607006},
+                       {56.400198844474914, 37.507094432560052, -3.7509965886039431},
+                       {-13.207580330398486, -37.123267187024744, 1.6040853544974256}}) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(SolveSemiArc(0.0, a.c, a.f, a.k)),
+              std::bit_cast<std::uint64_t>(plain(0.0, a.c, a.f, a.k)))
+        << a.c << " " << a.f << " " << a.k;
+  }
 }
 
 TEST(Houses, FromMidheaven) {

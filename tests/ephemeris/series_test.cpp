@@ -1,7 +1,9 @@
 // The term machinery and the Sun, Moon and planet series (geometric places, mean equinox of date).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "ephemeris/perturbation_series.h"
@@ -29,6 +31,34 @@ TEST(SeriesMachinery, DegreeTrigonometry) {
   const CosSin cs = AddTheorem(std::cos(0.3), std::sin(0.3), std::cos(0.5), std::sin(0.5));
   EXPECT_NEAR(cs.c, std::cos(0.8), 1e-15);
   EXPECT_NEAR(cs.s, std::sin(0.8), 1e-15);
+}
+
+// The fast sine and cosine stay within their stated error of the library's over their whole range,
+// with a hundredfold margin (the rough ones with a twofold one), and the sine and cosine pair matches SinDeg and CosDeg bit for bit.
+TEST(SeriesMachinery, FastAndPairedTrigonometry) {
+  std::uint64_t state = 3;
+  double worst = 0.0, rough_worst = 0.0;
+  for (int i = 0; i < 400000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double r = (static_cast<double>(state >> 11) * 0x1p-53 * 2.0 - 1.0) * kFastTrigRange;
+    const CosSin f = FastCosSin(r);
+    worst = std::max({worst, std::fabs(f.s - std::sin(r)), std::fabs(f.c - std::cos(r))});
+    const CosSin rough = RoughCosSin(r);
+    rough_worst = std::max({rough_worst, std::fabs(rough.s - std::sin(r)), std::fabs(rough.c - std::cos(r))});
+    const double deg = r * 57.29577951308232;
+    const CosSin p = SinCosDeg(deg);
+    ASSERT_EQ(p.s, SinDeg(deg)) << deg;
+    ASSERT_EQ(p.c, CosDeg(deg)) << deg;
+  }
+  EXPECT_LT(worst, kFastTrigError / 100.0);
+  EXPECT_LT(rough_worst, kRoughTrigError / 2.0);
+  for (const double r : {0.0, 0.7853981633974483, -0.7853981633974483, 1.5707963267948966, 3.141592653589793,
+                         kFastTrigRange, -kFastTrigRange}) {
+    EXPECT_NEAR(FastCosSin(r).s, std::sin(r), kFastTrigError / 100.0) << r;
+    EXPECT_NEAR(FastCosSin(r).c, std::cos(r), kFastTrigError / 100.0) << r;
+  }
+  EXPECT_EQ(SinCosDeg(1e300).s, SinDeg(1e300));
+  EXPECT_TRUE(std::isnan(SinCosDeg(std::nan("")).c));
 }
 
 TEST(SeriesMachinery, TimeFlagRowsRepeatThePreviousArgument) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/numeric.h"
 
@@ -58,6 +60,40 @@ TEST(Sexagesimal, TheTenThousandthsAreRoundedInExtendedPrecision) {
                        {12.81875, 12.4907}}) {
     EXPECT_NEAR(DecimalToDegMin(c.x), c.want, kTol * std::max(1.0, c.want)) << c.x;
     EXPECT_NEAR(DecimalToDegMin(-c.x), -c.want, kTol * std::max(1.0, c.want)) << -c.x;
+  }
+}
+
+// The units of 0.0001 come from the double product wherever it provably rounds as the extended one;
+// at decimal halves and a few units in the last place either side of them, and at random values, the
+// results equal those of units taken in extended precision alone, bit for bit.
+TEST(Sexagesimal, TheDoubleProductNeverRoundsOtherwiseThanTheExtendedOne) {
+  const auto extended_units = [](double x) {
+    const long double product = std::nearbyint(static_cast<long double>(x) * 10000.0L);
+    const auto n = static_cast<std::int64_t>(std::fabs(product));
+    return product < 0 ? -n : n;
+  };
+  const auto decimal = [&](double x) {
+    const std::int64_t n = extended_units(x), a = n < 0 ? -n : n;
+    const double v = static_cast<double>(a / 10000) + static_cast<double>(a / 100 % 100) / 60.0 +
+                     static_cast<double>(a % 100) / 3600.0;
+    return n < 0 ? -v : v;
+  };
+  std::vector<double> xs;
+  for (std::int64_t k = 0; k < 4000000; k += 997) {
+    double half = (static_cast<double>(k) + 0.5) / 10000.0;
+    for (int i = 0; i < 4; ++i) half = std::nextafter(half, 0.0);
+    for (int i = 0; i < 9; ++i, half = std::nextafter(half, 1e300)) xs.push_back(half);
+  }
+  std::uint64_t state = 7;
+  for (int i = 0; i < 100000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    xs.push_back(static_cast<double>(state >> 11) * 0x1p-53 * 1000.0 - 500.0);
+  }
+  for (const double x : xs) {
+    for (const double v : {x, -x}) {
+      // DegMinToDecimal is exact arithmetic on the units, so equal units give equal bits.
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(DegMinToDecimal(v)), std::bit_cast<std::uint64_t>(decimal(v))) << v;
+    }
   }
 }
 
