@@ -373,7 +373,8 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
     chart.Zenith[b] = Altitude(chart.Decl[b], chart.RA[b], place, local_angle);
   }
 
-  TopocentricHousePositions(chart.Person, chart.RA, chart.Decl, chart.HousePos);
+  TopocentricHousePositions(chart.Person, ChartPlace{T, phi, place.s, place.c, lambda, local_angle}, chart.RA,
+                            chart.Decl, chart.HousePos);
 
   chart.DeclLon = chart.Lon;
   for (std::size_t b = 0; b < kBodyCount; ++b) {
