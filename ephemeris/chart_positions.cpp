@@ -363,14 +363,14 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   // From here on the flags are the caller's: the dependencies were working flags only.
   flags = callers;
 
-  if (all || Flagged(flags, foundation::obFormulaPart)) {
-    chart.Helio[foundation::obNorthNode] = BarycentreLongitude(chart);
-  }
+  if (all) chart.Helio[foundation::obNorthNode] = BarycentreLongitude(chart);
 
   if (Flagged(flags, foundation::obFormulaPart)) {
     const std::string_view formula = settings.ArabicPartFormula.View();
     chart.Lon[foundation::obFormulaPart] = foundation::EvalFormula(formula, chart.Lon, T);
-    chart.Helio[foundation::obFormulaPart] = foundation::EvalFormula(formula, chart.Helio, T);
+    // The heliocentric value reads only the values and the formula the longitude's evaluation read
+    // before it, so it raises nothing that one did not.
+    if (all) chart.Helio[foundation::obFormulaPart] = foundation::EvalFormula(formula, chart.Helio, T);
   }
 
   chart.NegAyanamsa = -foundation::Ayanamsa(T, settings);

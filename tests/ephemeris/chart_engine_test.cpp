@@ -81,8 +81,8 @@ TEST(ChartEngine, AllFlagsZeroComputesOnlyTheLuminariesNodesAndApsides) {
 }
 
 // The second instant of a chart with motion keeps only what the motion arrays take: those come out
-// bit for bit as from the whole computation, the skipped results undefined. With the formula part
-// flagged the barycentre is still taken, since the formula reads the heliocentric values.
+// bit for bit as from the whole computation, the skipped results undefined, with the formula part
+// flagged (whose longitude is kept, its heliocentric value not) or not.
 TEST(ChartEngine, TheMotionInstantKeepsItsValuesAndSkipsTheRest) {
   const auto bits = [](const auto& values) {
     std::vector<std::uint64_t> out;
@@ -103,18 +103,16 @@ TEST(ChartEngine, TheMotionInstantKeepsItsValuesAndSkipsTheRest) {
     EXPECT_EQ(bits(motion.Draconic), bits(whole.Draconic)) << formula;
     EXPECT_EQ(bits(motion.DeclLon), bits(whole.DeclLon)) << formula;
     EXPECT_EQ(bits(motion.Phase), bits(whole.Phase)) << formula;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(motion.Helio[foundation::obFormulaPart]),
-              std::bit_cast<std::uint64_t>(whole.Helio[foundation::obFormulaPart]));
+    EXPECT_EQ(Defined(whole.Lon[foundation::obFormulaPart]), formula);
     EXPECT_EQ(Defined(whole.Helio[foundation::obFormulaPart]), formula);
+    EXPECT_EQ(motion.Helio[foundation::obFormulaPart], kUndefined);
     for (int b = 0; b < 10; ++b) {
       EXPECT_TRUE(Defined(whole.HousePos[b]) && Defined(whole.Zenith[b])) << b;
       EXPECT_EQ(motion.HousePos[b], kUndefined) << b;
       EXPECT_EQ(motion.Zenith[b], kUndefined) << b;
     }
     EXPECT_TRUE(Defined(whole.Helio[foundation::obNorthNode]));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(motion.Helio[foundation::obNorthNode]),
-              std::bit_cast<std::uint64_t>(formula ? whole.Helio[foundation::obNorthNode] : kUndefined))
-        << formula;
+    EXPECT_EQ(motion.Helio[foundation::obNorthNode], kUndefined) << formula;
   }
 }
 
