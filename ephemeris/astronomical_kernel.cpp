@@ -31,7 +31,11 @@ double Obliquity(double T) {
 }
 
 InstantAngles::InstantAngles(double T)
-    : Clock(T), Eps(Obliquity(T)), SinEps(SinDeg(Eps)), CosEps(CosDeg(Eps)), TanEps(std::tan(Eps * kDegToRad)) {}
+    : Clock(T), Eps(Obliquity(T)), SinEps(0.0), CosEps(0.0), TanEps(std::tan(Eps * kDegToRad)) {
+  const CosSin cs = SinCosDeg(Eps);
+  SinEps = cs.s;
+  CosEps = cs.c;
+}
 
 Equatorial EclipticToEquatorial(double lon, double lat, double T) {
   const double eps = Obliquity(T);

@@ -173,8 +173,9 @@ namespace {
 
 void MeanObliquity(double t, Reduction& r) {
   const double eps = 23.43929111 - (46.8150 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
-  r.rot_c = CosDeg(eps);
-  r.rot_s = SinDeg(eps);
+  const CosSin cs = SinCosDeg(eps);
+  r.rot_c = cs.c;
+  r.rot_s = cs.s;
 }
 
 void Nutation(double t, Reduction& r) {
@@ -197,8 +198,9 @@ void Nutation(double t, Reduction& r) {
 
 void TrueObliquity(double T, Reduction& r) {
   const double eps = Obliquity(T);
-  r.ecl_s = SinDeg(eps);
-  r.ecl_c = CosDeg(eps);
+  const CosSin cs = SinCosDeg(eps);
+  r.ecl_s = cs.s;
+  r.ecl_c = cs.c;
 }
 
 // t in ephemeris centuries from J2000, t_eph = t + 1 from 1900.

@@ -59,7 +59,7 @@ void CalculateChartWithMotion(ChartRecord& chart, std::uint8_t date_mode, std::u
 
   const double t0 = chart.T;
   SettleMoment(chart, date_mode, t0, MotionStep);
-  ComputeChartPositions(chart, settings);
+  ComputeChartPositions(chart, settings, InstantResults::kMotionValues);
   const foundation::ObjectValues lon2 = chart.Lon;
   const foundation::ObjectValues decl2 = chart.Decl;
   const foundation::ObjectValues sidereal2 = chart.Sidereal;

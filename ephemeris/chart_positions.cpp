@@ -172,10 +172,20 @@ double Lot(const ChartRecord& chart, double a, double b, const Settings& setting
 }  // namespace
 
 void ComputeChartPositions(ChartRecord& chart, const Settings& settings) {
-  ComputeChartPositions(chart, settings, ProcessExternalEphemeris());
+  ComputeChartPositions(chart, settings, ProcessExternalEphemeris(), InstantResults::kAll);
 }
 
 void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const ExternalEphemeris& external) {
+  ComputeChartPositions(chart, settings, external, InstantResults::kAll);
+}
+
+void ComputeChartPositions(ChartRecord& chart, const Settings& settings, InstantResults results) {
+  ComputeChartPositions(chart, settings, ProcessExternalEphemeris(), results);
+}
+
+void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const ExternalEphemeris& external,
+                           InstantResults results) {
+  const bool all = results == InstantResults::kAll;
   chart.PrenatalEclipseT = kUndefined;
   chart.PostnatalEclipseT = kUndefined;
   Flags& flags = chart.ComputeFlags;
@@ -353,12 +363,14 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   // From here on the flags are the caller's: the dependencies were working flags only.
   flags = callers;
 
-  chart.Helio[foundation::obNorthNode] = BarycentreLongitude(chart);
+  if (all) chart.Helio[foundation::obNorthNode] = BarycentreLongitude(chart);
 
   if (Flagged(flags, foundation::obFormulaPart)) {
     const std::string_view formula = settings.ArabicPartFormula.View();
     chart.Lon[foundation::obFormulaPart] = foundation::EvalFormula(formula, chart.Lon, T);
-    chart.Helio[foundation::obFormulaPart] = foundation::EvalFormula(formula, chart.Helio, T);
+    // The heliocentric value reads only the values and the formula the longitude's evaluation read
+    // before it, so it raises nothing that one did not.
+    if (all) chart.Helio[foundation::obFormulaPart] = foundation::EvalFormula(formula, chart.Helio, T);
   }
 
   chart.NegAyanamsa = -foundation::Ayanamsa(T, settings);
@@ -368,12 +380,14 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
     chart.Draconic[i] = Defined(lon) ? ModReal(360, lon - chart.Lon[foundation::obNorthNode]) : kUndefined;
   }
 
-  for (std::size_t b = 0; b < kBodyCount; ++b) {
-    if (flags[b] == 0 || !Defined(chart.Lon[b]) || !Defined(chart.Decl[b]) || !Defined(chart.RA[b])) continue;
-    chart.Zenith[b] = Altitude(chart.Decl[b], chart.RA[b], place, local_angle);
+  if (all) {
+    for (std::size_t b = 0; b < kBodyCount; ++b) {
+      if (flags[b] == 0 || !Defined(chart.Lon[b]) || !Defined(chart.Decl[b]) || !Defined(chart.RA[b])) continue;
+      chart.Zenith[b] = Altitude(chart.Decl[b], chart.RA[b], place, local_angle);
+    }
+    TopocentricHousePositions(chart.Person, ChartPlace{T, phi, place.s, place.c, lambda, local_angle}, chart.RA,
+                              chart.Decl, chart.HousePos);
   }
-
-  TopocentricHousePositions(chart.Person, chart.RA, chart.Decl, chart.HousePos);
 
   chart.DeclLon = chart.Lon;
   for (std::size_t b = 0; b < kBodyCount; ++b) {

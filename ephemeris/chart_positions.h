@@ -25,4 +25,15 @@ void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Set
 void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Settings& settings,
                            const ExternalEphemeris& external);
 
+// What the caller keeps of one computation. The second instant of a chart with motion keeps its
+// longitudes, declinations, sidereal and draconic longitudes, declination longitudes and phases
+// only, and the next computation resets every other result; for it the house positions, the
+// altitudes (Zenith), the barycentre direction and the formula part's heliocentric value are left
+// undefined instead of computed.
+enum class InstantResults { kAll, kMotionValues };
+void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Settings& settings,
+                           InstantResults results);
+void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Settings& settings,
+                           const ExternalEphemeris& external, InstantResults results);
+
 }  // namespace natalfit::ephemeris

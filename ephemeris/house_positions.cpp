@@ -174,18 +174,37 @@ TopoHouseRoots TopoHousePosition(double phi, double decl, double ra, double armc
   return HouseRoots(HousePlaceAt(phi), decl, ra, armc, false);
 }
 
-void TopocentricHousePositions(const foundation::PersonRecord& person, const foundation::BodyValues& ra,
-                               const foundation::ObjectValues& decl, foundation::BodyValues& house_pos) {
+namespace {
+
+void PositionsAt(const HousePlace& place, double armc, const foundation::BodyValues& ra,
+                 const foundation::ObjectValues& decl, foundation::BodyValues& house_pos) {
   house_pos.fill(kUndefined);
-  const double tp = foundation::PersonToT(person);
-  const double armc = 15.0 * SiderealTime(tp, foundation::DegMinToDecimal(person.Longitude));
-  const HousePlace place = HousePlaceAt(foundation::DegMinToDecimal(person.Latitude));
   for (int b = 0; b < foundation::kBodyCount; ++b) {
     if (ra[b] == kUndefined || decl[b] == kUndefined) continue;
     // The first root is the house position; the search stops there.
     const TopoHouseRoots roots = HouseRoots(place, decl[b], ra[b], armc, true);
     if (roots.P1 != kUndefined) house_pos[b] = ModReal(360, roots.P1);
   }
+}
+
+}  // namespace
+
+void TopocentricHousePositions(const foundation::PersonRecord& person, const foundation::BodyValues& ra,
+                               const foundation::ObjectValues& decl, foundation::BodyValues& house_pos) {
+  const double tp = foundation::PersonToT(person);
+  const double armc = 15.0 * SiderealTime(tp, foundation::DegMinToDecimal(person.Longitude));
+  PositionsAt(HousePlaceAt(foundation::DegMinToDecimal(person.Latitude)), armc, ra, decl, house_pos);
+}
+
+void TopocentricHousePositions(const foundation::PersonRecord& person, const ChartPlace& place,
+                               const foundation::BodyValues& ra, const foundation::ObjectValues& decl,
+                               foundation::BodyValues& house_pos) {
+  const double tp = foundation::PersonToT(person);
+  const double armc = std::bit_cast<std::uint64_t>(tp) == std::bit_cast<std::uint64_t>(place.T)
+                          ? place.local_angle
+                          : 15.0 * SiderealTime(tp, place.lambda);
+  const HousePlace at{place.phi, TanDeg(place.phi), place.sin_phi, place.cos_phi};
+  PositionsAt(at, armc, ra, decl, house_pos);
 }
 
 }  // namespace natalfit::ephemeris

@@ -28,4 +28,18 @@ TopoHouseRoots TopoHousePosition(double phi, double decl, double ra, double armc
 void TopocentricHousePositions(const foundation::PersonRecord& person, const foundation::BodyValues& ra,
                                const foundation::ObjectValues& decl, foundation::BodyValues& house_pos);
 
+// The same from what a chart computation at moment T already holds for the person's place: the
+// latitude phi and longitude lambda in decimal degrees (the person record's), the sine and cosine of
+// phi, and the local sidereal angle 15 SiderealTime(T, lambda). Where the person's own moment is T
+// (bit for bit) that angle is the ARMC; otherwise the ARMC is taken from the person's moment.
+struct ChartPlace {
+  double T;
+  double phi, sin_phi, cos_phi;
+  double lambda;
+  double local_angle;
+};
+void TopocentricHousePositions(const foundation::PersonRecord& person, const ChartPlace& place,
+                               const foundation::BodyValues& ra, const foundation::ObjectValues& decl,
+                               foundation::BodyValues& house_pos);
+
 }  // namespace natalfit::ephemeris

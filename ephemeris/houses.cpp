@@ -30,11 +30,15 @@ double TanDeg(double x) { return std::tan(x * kDegToRad); }
 // The ecliptic point on the great circle through the point of right ascension a whose pole term is p;
 // p = tan(latitude) gives the Ascendant of the sidereal angle a - 90.
 double Asc(double a, double p, double sin_eps, double cos_eps) {
-  return ArcTan2Deg(SinDeg(a), CosDeg(a) * cos_eps - sin_eps * p);
+  const CosSin cs = SinCosDeg(a);
+  return ArcTan2Deg(cs.s, cs.c * cos_eps - sin_eps * p);
 }
 
 // The East Point of the sidereal angle a: the ecliptic point of right ascension a + 90.
-double EastPoint(double a, double eps) { return ArcTan2Deg(CosDeg(a), -SinDeg(a) * CosDeg(eps)); }
+double EastPoint(double a, double eps) {
+  const CosSin cs = SinCosDeg(a);
+  return ArcTan2Deg(cs.c, -cs.s * CosDeg(eps));
+}
 
 // The cusps of the topocentric system from the ARMC a, the obliquity b and the latitude c (radians),
 // the sines, cosines and tangent of the three taken once for all six.
@@ -88,7 +92,8 @@ bool ArmcCusps(int system, double armc, double eps, double sin_eps, double cos_e
         const double x = SolveSemiArc(0.0, armc, f, k);
         if (x == kUndefined) return false;
         const double a = armc + f * x;
-        c[i - 1] = ArcTan2Deg(SinDeg(a), CosDeg(a) * cos_eps);
+        const CosSin cs = SinCosDeg(a);
+        c[i - 1] = ArcTan2Deg(cs.s, cs.c * cos_eps);
       }
       for (int i = 7; i <= 12; ++i) c[i - 7] = c[i - 1] + 180.0;
       break;
@@ -102,7 +107,8 @@ bool ArmcCusps(int system, double armc, double eps, double sin_eps, double cos_e
     case foundation::hsCampanus:
       for (int i = 1; i <= 12; ++i) {
         const double h = HouseOffset(i);
-        const double hp = ArcTan2Deg(CosDeg(phi) * SinDeg(h), CosDeg(h));
+        const CosSin hs = SinCosDeg(h);
+        const double hp = ArcTan2Deg(CosDeg(phi) * hs.s, hs.c);
         c[i - 1] = Asc(armc + hp, TanDeg(phi) * SinDeg(hp), sin_eps, cos_eps);
       }
       break;
@@ -128,7 +134,8 @@ bool ArmcCusps(int system, double armc, double eps, double sin_eps, double cos_e
     case foundation::hsMorinus:
       for (int i = 1; i <= 12; ++i) {
         const double a = armc + HouseOffset(i);
-        c[i - 1] = ArcTan2Deg(cos_eps * SinDeg(a), CosDeg(a));
+        const CosSin cs = SinCosDeg(a);
+        c[i - 1] = ArcTan2Deg(cos_eps * cs.s, cs.c);
       }
       break;
     case foundation::hsWholeSign: {
@@ -144,7 +151,8 @@ bool ArmcCusps(int system, double armc, double eps, double sin_eps, double cos_e
 }
 
 bool ArmcCusps(int system, double armc, double eps, double phi, HouseCusps& cusps) {
-  return ArmcCusps(system, armc, eps, SinDeg(eps), CosDeg(eps), phi, cusps);
+  const CosSin e = SinCosDeg(eps);
+  return ArmcCusps(system, armc, eps, e.s, e.c, phi, cusps);
 }
 
 bool FromFirstCusp(double first, HouseCusps& cusps) {
@@ -330,13 +338,15 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
 
   const double gmst = 15.0 * angles.Clock.At(0.0);
   const double eps = angles.Eps;
-  const double phi = std::atan(foundation::CheckedDiv(SinDeg(geo_lat), CosDeg(geo_lat))) * kRadToDeg;
+  const CosSin lat = SinCosDeg(geo_lat);
+  const double phi = std::atan(foundation::CheckedDiv(lat.s, lat.c)) * kRadToDeg;
   const double armc = gmst + geo_lon;
 
   switch (system) {
     case foundation::hsEqualFromMC: {
       const double local = 15.0 * angles.Clock.At(geo_lon);
-      const double mc = ModReal(360, ArcTan2Deg(SinDeg(local), CosDeg(local) * angles.CosEps));
+      const CosSin cs = SinCosDeg(local);
+      const double mc = ModReal(360, ArcTan2Deg(cs.s, cs.c * angles.CosEps));
       for (int i = 1; i <= 12; ++i) cusps[i - 1] = ModReal(360, mc + 30.0 * (i - 10));
       return;
     }

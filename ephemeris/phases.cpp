@@ -33,9 +33,10 @@ int PhaseOfBody(std::uint8_t body, double& angle, double /*t*/, double lon, doub
       std::swap(r1, r2);
     }
     const double d = ModReal(360, l1 - l2);
-    const double rho = std::sqrt(r1 * r1 + r2 * r2 - 2.0 * r1 * r2 * CosDeg(d));
+    const CosSin cs = SinCosDeg(d);
+    const double rho = std::sqrt(r1 * r1 + r2 * r2 - 2.0 * r1 * r2 * cs.c);
     // The sine of the angle at the outer body; rounding can carry it just past 1.
-    const double s = std::clamp(foundation::CheckedDiv(SinDeg(d) * r1, rho), -1.0, 1.0);
+    const double s = std::clamp(foundation::CheckedDiv(cs.s * r1, rho), -1.0, 1.0);
     phase = d + ArcSinRad(s) * kRadToDeg;
   } else {
     return -1;

@@ -1,5 +1,6 @@
 #include "foundation/angles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -23,6 +24,17 @@ double FracPart(double x) { return x >= 0 ? Frac(x) : Frac(x) + 1; }
 double ModRealOutside(unsigned n, double x) {
   const double modulus = n;
   if (x > 0 && x < modulus) return x;
+  // One turn below or above the range: fmod would give x itself or x - modulus (exact by Sterbenz's
+  // lemma), so the steps below come out the same without it.
+  if (x <= 0 && x > -modulus) {
+    if (x == 0) return 0.0;  // also turns -0 into +0
+    const double r = x + modulus;
+    return r >= modulus ? 0.0 : r;
+  }
+  if (x >= modulus && x < 2 * modulus) {
+    const double r = x - modulus;
+    return r == 0 ? 0.0 : r;
+  }
   if (n == 0) throw FloatError("ModReal: zero modulus");
   if (!std::isfinite(x)) throw FloatError("ModReal: non-finite value");
   // fmod is exact, so this is the whole-part/fraction algorithm without its integer range limit.
@@ -73,11 +85,13 @@ int SignOf(double lon) {
 double Ayanamsa(double t, std::int32_t ayanamsa_index) {
   if (ayanamsa_index < 0 || ayanamsa_index >= kAyanamsaColumns) throw Error("ayanamsa index out of range");
   const auto c = static_cast<std::size_t>(ayanamsa_index);
-  // First bracketing row wins, so a moment on a row boundary takes that row's value.
-  for (std::size_t k = 0; k + 1 < AyanamsaTable.size(); ++k) {
-    const AyanamsaRow& lo = AyanamsaTable[k];
-    const AyanamsaRow& hi = AyanamsaTable[k + 1];
-    if ((t - lo.T) * (t - hi.T) <= 0) return Interpolate(lo.Values[c], hi.Values[c], lo.T, hi.T, t);
+  // The first bracketing row wins, so a moment on a row boundary takes that row's value: with the
+  // moments strictly increasing, the row before the first moment at or after t.
+  if (t >= AyanamsaTable.front().T && t <= AyanamsaTable.back().T) {
+    const auto hi = std::lower_bound(AyanamsaTable.begin() + 1, AyanamsaTable.end(), t,
+                                     [](const AyanamsaRow& row, double v) { return row.T < v; });
+    const AyanamsaRow& lo = *(hi - 1);
+    return Interpolate(lo.Values[c], hi->Values[c], lo.T, hi->T, t);
   }
   return t < AyanamsaTable.front().T ? AyanamsaTable.front().Values[c] : AyanamsaTable.back().Values[c];
 }

@@ -74,6 +74,15 @@ constexpr std::array<AyanamsaRow, kAyanamsaRows> MakeAyanamsaTable() {
   return t;
 }
 
+constexpr bool MomentsStrictlyIncrease(const std::array<AyanamsaRow, kAyanamsaRows>& rows) {
+  for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
+    if (!(rows[k].T < rows[k + 1].T)) return false;
+  }
+  return true;
+}
+// Ayanamsa's search by halving rests on this.
+static_assert(MomentsStrictlyIncrease(MakeAyanamsaTable()));
+
 constexpr std::array<PointCycleInfo, kChartObjectCount> MakePointCycles() {
   std::array<PointCycleInfo, kChartObjectCount> t{};
   constexpr double kYear = 0.0100001742910986;

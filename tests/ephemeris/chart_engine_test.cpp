@@ -2,8 +2,12 @@
 // the longitude of a declination.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "ephemeris/astronomical_kernel.h"
 #include "ephemeris/body_positions.h"
@@ -74,6 +78,42 @@ TEST(ChartEngine, AllFlagsZeroComputesOnlyTheLuminariesNodesAndApsides) {
   EXPECT_TRUE(Defined(c.Phase[1]));
   EXPECT_FALSE(Defined(c.Helio[30]));
   EXPECT_EQ(c.PrenatalEclipseT, kUndefined);
+}
+
+// The second instant of a chart with motion keeps only what the motion arrays take: those come out
+// bit for bit as from the whole computation, the skipped results undefined, with the formula part
+// flagged (whose longitude is kept, its heliocentric value not) or not.
+TEST(ChartEngine, TheMotionInstantKeepsItsValuesAndSkipsTheRest) {
+  const auto bits = [](const auto& values) {
+    std::vector<std::uint64_t> out;
+    for (const double v : values) out.push_back(std::bit_cast<std::uint64_t>(v));
+    return out;
+  };
+  for (const bool formula : {false, true}) {
+    Settings s;
+    if (formula) s.ArabicPartFormula = std::string_view("\x00\xFA\x04\xFB\x1E", 5);
+    ChartRecord whole = Birth(formula ? kAll : kAll - PointSet{foundation::obFormulaPart});
+    whole.T = foundation::PersonToT(whole.Person) + 0.25 / 36525.0;
+    ChartRecord motion = whole;
+    ComputeChartPositions(whole, s, InstantResults::kAll);
+    ComputeChartPositions(motion, s, InstantResults::kMotionValues);
+    EXPECT_EQ(bits(motion.Lon), bits(whole.Lon)) << formula;
+    EXPECT_EQ(bits(motion.Decl), bits(whole.Decl)) << formula;
+    EXPECT_EQ(bits(motion.Sidereal), bits(whole.Sidereal)) << formula;
+    EXPECT_EQ(bits(motion.Draconic), bits(whole.Draconic)) << formula;
+    EXPECT_EQ(bits(motion.DeclLon), bits(whole.DeclLon)) << formula;
+    EXPECT_EQ(bits(motion.Phase), bits(whole.Phase)) << formula;
+    EXPECT_EQ(Defined(whole.Lon[foundation::obFormulaPart]), formula);
+    EXPECT_EQ(Defined(whole.Helio[foundation::obFormulaPart]), formula);
+    EXPECT_EQ(motion.Helio[foundation::obFormulaPart], kUndefined);
+    for (int b = 0; b < 10; ++b) {
+      EXPECT_TRUE(Defined(whole.HousePos[b]) && Defined(whole.Zenith[b])) << b;
+      EXPECT_EQ(motion.HousePos[b], kUndefined) << b;
+      EXPECT_EQ(motion.Zenith[b], kUndefined) << b;
+    }
+    EXPECT_TRUE(Defined(whole.Helio[foundation::obNorthNode]));
+    EXPECT_EQ(motion.Helio[foundation::obNorthNode], kUndefined) << formula;
+  }
 }
 
 TEST(ChartEngine, FlagsOfNoObjectAreCleared) {

@@ -124,6 +124,43 @@ TEST(TopocentricHousePositions, EachBodyFromTheBirthDataAlone) {
   }
 }
 
+// From a chart's own place and clock, bit for bit as from the person record alone: at the person's
+// moment the chart's local sidereal angle serves as the ARMC; at another moment (the second instant of a
+// chart with motion) the ARMC is still the person's, not the one of the chart's moment.
+TEST(TopocentricHousePositions, FromTheChartsPlaceAsFromThePersonAlone) {
+  foundation::PersonRecord person;
+  person.Year = 1987;
+  person.Month = 3;
+  person.Day = 4;
+  person.Time = 5.47;
+  person.Zone = -5.0;
+  person.Latitude = 40.43;
+  person.Longitude = -74.0;
+  foundation::BodyValues ra = foundation::UndefinedValues<10>();
+  foundation::ObjectValues decl = foundation::UndefinedValues<40>();
+  for (int b = 0; b < 10; ++b) {
+    ra[b] = 17.0 + 35.0 * b;
+    decl[b] = -23.0 + 5.0 * b;
+  }
+  ra[2] = kUndefined;
+  foundation::BodyValues want;
+  TopocentricHousePositions(person, ra, decl, want);
+
+  const double tp = foundation::PersonToT(person);
+  const double phi = foundation::DegMinToDecimal(person.Latitude);
+  const double lambda = foundation::DegMinToDecimal(person.Longitude);
+  const CosSin cs = SinCosDeg(phi);
+  for (const double T : {tp, tp + 1.0 / 36525.0 / 24.0, tp - 0.3}) {
+    const ChartPlace place{T, phi, cs.s, cs.c, lambda, 15.0 * SiderealTime(T, lambda)};
+    foundation::BodyValues got;
+    got.fill(0.0);
+    TopocentricHousePositions(person, place, ra, decl, got);
+    for (int b = 0; b < 10; ++b) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(got[b]), std::bit_cast<std::uint64_t>(want[b])) << T << " " << b;
+    }
+  }
+}
+
 // A body at zero altitude stands on the Ascendant when it rises (position 0) and on the
 // Descendant when it sets (180), whichever way rounding tips the two ends of the search range.
 TEST(TopoHousePosition, ABodyOnTheHorizon) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "foundation/astro_tables.h"
 #include "foundation/numeric.h"
@@ -48,6 +50,31 @@ TEST(ModReal, ReducesIntoTheHalfOpenRange) {
   EXPECT_THROW(ModReal(360, std::nan("")), FloatError);
   EXPECT_THROW(ModReal(360, HUGE_VAL), FloatError);
   EXPECT_THROW(ModReal(0, 5), FloatError);
+}
+
+// The reduction by fmod alone, the plain form of ModReal.
+double PlainModReal(unsigned n, double x) {
+  const double modulus = n;
+  double r = std::fmod(x, modulus);
+  if (r == 0) return 0.0;
+  if (r < 0) r += modulus;
+  if (r >= modulus) r = 0;
+  return r;
+}
+
+// Arguments up to a turn below or above the range take a shortcut that must give the bits of fmod.
+TEST(ModReal, OneTurnOutsideGivesTheBitsOfTheFullReduction) {
+  for (const unsigned n : {360u, 24u, 1u, 7u}) {
+    const double m = n;
+    for (const double x : {-m, -0.0, 0.0, m, 2 * m, -2 * m, -1e-20, -1e-14, -1e-11, -0.5, -m + 0.25, m + 0.25,
+                           2 * m - 0.25, 0.1 * m - m, 1.7 * m, -0.7 * m, 3 * m + 0.5}) {
+      for (const double y : {std::nextafter(x, -HUGE_VAL), x, std::nextafter(x, HUGE_VAL)}) {
+        const double r = ModReal(n, y);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r), std::bit_cast<std::uint64_t>(PlainModReal(n, y)))
+            << n << " " << y;
+      }
+    }
+  }
 }
 
 TEST(AngleRelations, DistDiffAheadBetween) {
@@ -117,6 +144,35 @@ TEST(Ayanamsa, RowsEndsAndColumns) {
   EXPECT_THROW(Ayanamsa(0.5, 18), Error);
   EXPECT_THROW(Ayanamsa(0.5, -1), Error);
   EXPECT_EQ(Ayanamsa(0.5, kDefaultSettings), Ayanamsa(0.5, 1));
+}
+
+// The search by halving against a scan of the rows from the first, bit for bit: on every row's moment,
+// its neighbours in the last place, between rows and outside the table.
+TEST(Ayanamsa, FindsTheRowTheScanFinds) {
+  const auto scan = [](double t, int column) {
+    const auto c = static_cast<std::size_t>(column);
+    for (std::size_t k = 0; k + 1 < AyanamsaTable.size(); ++k) {
+      const AyanamsaRow& lo = AyanamsaTable[k];
+      const AyanamsaRow& hi = AyanamsaTable[k + 1];
+      if ((t - lo.T) * (t - hi.T) <= 0) return Interpolate(lo.Values[c], hi.Values[c], lo.T, hi.T, t);
+    }
+    return t < AyanamsaTable.front().T ? double{AyanamsaTable.front().Values[c]} : double{AyanamsaTable.back().Values[c]};
+  };
+  std::vector<double> moments = {-1e9, -40.0, 20.0, 1e9, kUndefined};
+  for (std::size_t k = 0; k < AyanamsaTable.size(); ++k) {
+    const double t = AyanamsaTable[k].T;
+    moments.insert(moments.end(), {t, std::nextafter(t, -HUGE_VAL), std::nextafter(t, HUGE_VAL)});
+    if (k + 1 < AyanamsaTable.size()) {
+      const double next = AyanamsaTable[k + 1].T;
+      moments.insert(moments.end(), {(t + next) / 2, t + (next - t) / 7});
+    }
+  }
+  for (const double t : moments) {
+    for (const int column : {0, 1, 17}) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(Ayanamsa(t, column)), std::bit_cast<std::uint64_t>(scan(t, column)))
+          << t << " " << column;
+    }
+  }
 }
 
 TEST(SiderealSignOf, ShiftsByTheAyanamsa) {
