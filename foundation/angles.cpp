@@ -24,6 +24,15 @@ double ModRealOutside(unsigned n, double x) {
   const double modulus = n;
   if (x > 0 && x < modulus) return x;
   if (n == 0) throw FloatError("ModReal: zero modulus");
+  // One modulus either side of the range needs no fmod, and gives the same bits: fmod(x, n) of an
+  // x in (-n, 0) is x itself, and of an x in [n, 2n) it is x - n, which double subtraction holds
+  // exactly there (x and n within a factor of two of each other).
+  if (x < 0 && x > -modulus) {
+    const double r = x + modulus;
+    return r >= modulus ? 0.0 : r;
+  }
+  if (x >= modulus && x < 2 * modulus) return x - modulus;
+  if (x == 0) return 0.0;
   if (!std::isfinite(x)) throw FloatError("ModReal: non-finite value");
   // fmod is exact, so this is the whole-part/fraction algorithm without its integer range limit.
   double r = std::fmod(x, modulus);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "foundation/astro_tables.h"
 #include "foundation/numeric.h"
@@ -48,6 +50,36 @@ TEST(ModReal, ReducesIntoTheHalfOpenRange) {
   EXPECT_THROW(ModReal(360, std::nan("")), FloatError);
   EXPECT_THROW(ModReal(360, HUGE_VAL), FloatError);
   EXPECT_THROW(ModReal(0, 5), FloatError);
+}
+
+// The reduction through fmod alone, which the shortcuts of ModReal must match bit for bit.
+double FmodReduction(unsigned n, double x) {
+  const double modulus = n;
+  double r = std::fmod(x, modulus);
+  if (r == 0) return 0.0;
+  if (r < 0) r += modulus;
+  if (r >= modulus) r = 0;
+  return r;
+}
+
+TEST(ModReal, EveryShortcutGivesTheBitsOfTheFmodReduction) {
+  std::vector<double> xs = {-0.0, 0.0, 360, -360, 720, -720, 1080, std::nextafter(360.0, 0.0), std::nextafter(360.0, 1e9),
+                            std::nextafter(720.0, 0.0), std::nextafter(-360.0, 0.0), std::nextafter(-360.0, -1e9),
+                            -1e-300, -1e-20, -1e-14, 1e-300, 359.99999999999994, -5.5e-15};
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double u = static_cast<double>(state >> 11) * 0x1p-53;
+    xs.push_back((u - 0.5) * 3000.0);
+    xs.push_back((u - 0.5) * 1e-12);
+  }
+  for (const unsigned n : {360u, 24u, 12u, 1u}) {
+    for (const double x : xs) {
+      const double got = ModReal(n, x);
+      const double want = FmodReduction(n, x);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << n << " " << x;
+    }
+  }
 }
 
 TEST(AngleRelations, DistDiffAheadBetween) {
