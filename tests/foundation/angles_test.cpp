@@ -98,7 +98,8 @@ TEST(AngleRelations, DistDiffAheadBetween) {
 
   struct BetweenCase { double a, x, b; bool want; };
   for (const BetweenCase c : {BetweenCase{350, 5, 20, true}, {20, 5, 350, true}, {10, 10, 40, true}, {10, 40, 40, true},
-                              {10, 200, 40, false}, {40, 25, 10, true}, {350, 340, 20, false}, {0, 90, 180, true}}) {
+                              {10, 200, 40, false}, {40, 25, 10, true}, {350, 340, 20, false}, {0, 90, 180, true},
+                              {40, 200, 10, false}, {20, 180, 350, false}, {40, 5, 10, false}}) {
     EXPECT_EQ(IsBetween(c.a, c.x, c.b), c.want) << c.a << " " << c.x << " " << c.b;
   }
 }
