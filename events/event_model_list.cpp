@@ -44,8 +44,14 @@ class OptionsReader {
   std::string section_;
 };
 
-double ContinueAngle(double y0, double y1, double steps) {
-  return foundation::InterpolateToAngle(y0, y1, 0.0, 1.0, steps);
+// The angle from y0 (at 0) through y1 (at 1) continued one step back (early) and two ahead
+// (late): InterpolateToAngle(y0, y1, 0, 1, steps) for steps -1 and 2, the difference of y0 and
+// y1 taken once. Over 0..1 the interpolation's factor is the step count itself, and -d and 2d
+// are exact, so both have the bits of the interpolation.
+void ContinueAngleBothWays(double y0, double y1, double& early, double& late) {
+  const double d = foundation::AngleDiff(y0, y1);
+  early = foundation::ModReal(360, y0 + d * -1.0);
+  late = foundation::ModReal(360, y0 + d * 2.0);
 }
 
 }  // namespace
@@ -193,8 +199,7 @@ void ExtrapolateNatalSamples(const ChartRecord& birth, const ChartRecord& later,
     const double y0 = birth.Lon[i];
     if (y0 == kUndefined) continue;
     try {
-      early.Lon[i] = ContinueAngle(y0, later.Lon[i], -1.0);
-      late.Lon[i] = ContinueAngle(y0, later.Lon[i], 2.0);
+      ContinueAngleBothWays(y0, later.Lon[i], early.Lon[i], late.Lon[i]);
     } catch (const foundation::Error&) {
       early.Lon[i] = kUndefined;
       late.Lon[i] = kUndefined;
@@ -206,12 +211,10 @@ void ExtrapolateNatalSamples(const ChartRecord& birth, const ChartRecord& later,
       late.Lat[b] = foundation::Interpolate(birth.Lat[b], later.Lat[b], 0.0, 1.0, 2.0);
     }
     if (birth.RA[b] != kUndefined) {
-      early.RA[b] = ContinueAngle(birth.RA[b], later.RA[b], -1.0);
-      late.RA[b] = ContinueAngle(birth.RA[b], later.RA[b], 2.0);
+      ContinueAngleBothWays(birth.RA[b], later.RA[b], early.RA[b], late.RA[b]);
     }
     if (birth.Helio[b] != kUndefined) {
-      early.Helio[b] = ContinueAngle(birth.Helio[b], later.Helio[b], -1.0);
-      late.Helio[b] = ContinueAngle(birth.Helio[b], later.Helio[b], 2.0);
+      ContinueAngleBothWays(birth.Helio[b], later.Helio[b], early.Helio[b], late.Helio[b]);
     }
   }
 }

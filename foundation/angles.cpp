@@ -46,23 +46,6 @@ double ModRealOutside(unsigned n, double x) {
   return r;
 }
 
-bool IsAhead(double a, double b) { return ModReal(360, a - b) <= 180; }
-
-double AngleDist(double x) {
-  const double a = ModReal(360, x);
-  return a > 180 ? 360 - a : a;
-}
-
-double AngleDiff(double a, double b) {
-  const double d = AngleDist(b - a);
-  return IsAhead(b, a) ? d : -d;
-}
-
-bool IsBetween(double a, double x, double b) {
-  if (!IsAhead(b, a)) std::swap(a, b);
-  return ModReal(360, x - a) <= ModReal(360, b - a);
-}
-
 std::uint8_t CycleStep(std::uint8_t value, std::uint8_t count, std::uint8_t direction) {
   if (direction == 1) return value == count ? 1 : static_cast<std::uint8_t>(value + 1);
   if (direction == 255) return value == 1 ? count : static_cast<std::uint8_t>(value - 1);

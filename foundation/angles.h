@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "foundation/settings.h"
 
@@ -28,16 +29,32 @@ inline double ModReal(unsigned n, double x) {
 }
 
 // a is at most 180 degrees ahead of b.
-bool IsAhead(double a, double b);
+inline bool IsAhead(double a, double b) { return ModReal(360, a - b) <= 180; }
 
 // x folded into [0, 180].
-double AngleDist(double x);
+inline double AngleDist(double x) {
+  const double a = ModReal(360, x);
+  return a > 180 ? 360 - a : a;
+}
 
 // The signed difference b - a in (-180, 180]: AngleDiff(10, 350) = -20, a half circle is +180.
-double AngleDiff(double a, double b);
+// The one reduction of b - a gives both the distance and the direction.
+inline double AngleDiff(double a, double b) {
+  const double m = ModReal(360, b - a);
+  const double d = m > 180 ? 360 - m : m;
+  return m <= 180 ? d : -d;
+}
 
 // x lies on the shorter arc between a and b, ends included (a and b may come in either order).
-bool IsBetween(double a, double x, double b);
+// The reduction that tells the order is the span when a and b stay as they are.
+inline bool IsBetween(double a, double x, double b) {
+  double span = ModReal(360, b - a);
+  if (!(span <= 180)) {
+    std::swap(a, b);
+    span = ModReal(360, b - a);
+  }
+  return ModReal(360, x - a) <= span;
+}
 
 // The next (direction 1) or previous (direction 255) index in the cycle 1..count; any other
 // direction leaves value unchanged.

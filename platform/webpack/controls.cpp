@@ -146,11 +146,29 @@ void TIWComboBox::AddItem(std::string item) {
   } else {
     items_.push_back(std::move(item));
   }
+  options_built_ = false;
 }
 
 void TIWComboBox::ClearItems() {
   items_.clear();
   item_index_ = -1;
+  options_built_ = false;
+}
+
+void TIWComboBox::BuildOptions() const {
+  options_.clear();
+  option_marks_.clear();
+  option_marks_.reserve(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    options_ += "<option value=\"";
+    AppendInt(options_, static_cast<int>(i));
+    options_ += '"';
+    option_marks_.push_back(options_.size());
+    options_ += '>';
+    AppendPageText(options_, items_[i]);
+    options_ += "</option>\n";
+  }
+  options_built_ = true;
 }
 
 void TIWComboBox::SetItemIndex(int index) {
@@ -181,14 +199,14 @@ void TIWComboBox::Render(std::string& out) const {
     AppendPageText(out, NoSelectionText);
     out += "</option>\n";
   }
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    out += "<option value=\"";
-    AppendInt(out, static_cast<int>(i));
-    out += '"';
-    if (static_cast<int>(i) == item_index_) out += " selected";
-    out += '>';
-    AppendPageText(out, items_[i]);
-    out += "</option>\n";
+  if (!options_built_) BuildOptions();
+  if (item_index_ >= 0 && static_cast<std::size_t>(item_index_) < option_marks_.size()) {
+    const std::size_t mark = option_marks_[static_cast<std::size_t>(item_index_)];
+    out.append(options_, 0, mark);
+    out += " selected";
+    out.append(options_, mark, std::string::npos);
+  } else {
+    out += options_;
   }
   out += "</select>\n";
 }

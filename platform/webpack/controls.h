@@ -125,8 +125,16 @@ class TIWComboBox : public TIWControl {
   bool Fire() override;
 
  private:
+  // The options of the items as the page shows them with none selected, and where in that text
+  // each option's " selected" goes (just after its value). Built on the first render after the
+  // items changed; a control belongs to one session, whose lock its renders run under.
+  void BuildOptions() const;
+
   std::vector<std::string> items_;
   int item_index_ = -1;
+  mutable std::string options_;
+  mutable std::vector<std::size_t> option_marks_;
+  mutable bool options_built_ = false;
 };
 
 class TIWLabel : public TIWControl {

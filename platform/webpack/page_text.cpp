@@ -122,9 +122,16 @@ const char* HtmlEntity(char c) {
 }
 
 // Whether the 1251 byte goes into the page as it stands: printable ASCII that needs no entity.
-bool PlainPageByte(unsigned char b) {
-  return b >= 0x20 && b < 0x80 && b != '&' && b != '<' && b != '>' && b != '"' && b != '\'';
+// One look-up a byte, the table made from that rule.
+constexpr std::array<bool, 256> MakePlainPageBytes() {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x80; ++b) plain[static_cast<std::size_t>(b)] = true;
+  for (const char c : {'&', '<', '>', '"', '\''}) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
 }
+constexpr std::array<bool, 256> kPlainPageBytes = MakePlainPageBytes();
+
+bool PlainPageByte(unsigned char b) { return kPlainPageBytes[b]; }
 
 }  // namespace
 

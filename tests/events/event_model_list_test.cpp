@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "events/event_model_list.h"
+#include "foundation/angles.h"
 #include "tests/events/ini_fixture.h"
 
 namespace natalfit::events {
@@ -192,6 +195,42 @@ TEST(EventModelSamples, ExtrapolatedFifteenMinutesBeforeAndThirtyAfter) {
   EXPECT_EQ(late.Helio[30], 50);
   EXPECT_EQ(early.Decl[0], -3);
   EXPECT_EQ(late.Speed[0], 1.01);
+}
+
+// Every continued angle has the bits of the interpolation from the birth value (at 0) through
+// the later one (at 1) to -1 and 2 steps, over angles of every size and either order.
+TEST(EventModelSamples, ContinuedAnglesHaveTheBitsOfTheInterpolation) {
+  std::uint64_t state = 12345;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) * 0x1p-53;
+  };
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  for (int round = 0; round < 200; ++round) {
+    ChartRecord birth, later;
+    later.T = birth.T + DAY / 96;
+    for (std::size_t i = 0; i < foundation::kChartObjectCount; ++i) {
+      birth.Lon[i] = next() * 360;
+      later.Lon[i] = round % 3 == 0 ? birth.Lon[i] + (next() - 0.5) * 1e-9 : next() * 720 - 180;
+    }
+    for (std::size_t b = 0; b < foundation::kBodyCount; ++b) {
+      birth.RA[b] = next() * 360;
+      later.RA[b] = next() * 360;
+      birth.Helio[b] = next() * 360;
+      later.Helio[b] = birth.Helio[b] + next() * 2;
+    }
+    ChartRecord early, late;
+    ExtrapolateNatalSamples(birth, later, early, late);
+    const auto check = [&](double y0, double y1, double e, double l) {
+      EXPECT_EQ(bits(e), bits(foundation::InterpolateToAngle(y0, y1, 0.0, 1.0, -1.0))) << y0 << " " << y1;
+      EXPECT_EQ(bits(l), bits(foundation::InterpolateToAngle(y0, y1, 0.0, 1.0, 2.0))) << y0 << " " << y1;
+    };
+    for (std::size_t i = 0; i < foundation::kChartObjectCount; ++i) check(birth.Lon[i], later.Lon[i], early.Lon[i], late.Lon[i]);
+    for (std::size_t b = 0; b < foundation::kBodyCount; ++b) {
+      check(birth.RA[b], later.RA[b], early.RA[b], late.RA[b]);
+      check(birth.Helio[b], later.Helio[b], early.Helio[b], late.Helio[b]);
+    }
+  }
 }
 
 TEST(EventModelSamples, LongitudeThatCannotBeContinuedBecomesUndefined) {

@@ -77,6 +77,26 @@ TEST(ModReal, OneTurnOutsideGivesTheBitsOfTheFullReduction) {
   }
 }
 
+TEST(ModReal, EveryShortcutGivesTheBitsOfThePlainModReal) {
+  std::vector<double> xs = {-0.0, 0.0, 360, -360, 720, -720, 1080, std::nextafter(360.0, 0.0), std::nextafter(360.0, 1e9),
+                            std::nextafter(720.0, 0.0), std::nextafter(-360.0, 0.0), std::nextafter(-360.0, -1e9),
+                            -1e-300, -1e-20, -1e-14, 1e-300, 359.99999999999994, -5.5e-15};
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double u = static_cast<double>(state >> 11) * 0x1p-53;
+    xs.push_back((u - 0.5) * 3000.0);
+    xs.push_back((u - 0.5) * 1e-12);
+  }
+  for (const unsigned n : {360u, 24u, 12u, 1u}) {
+    for (const double x : xs) {
+      const double got = ModReal(n, x);
+      const double want = PlainModReal(n, x);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << n << " " << x;
+    }
+  }
+}
+
 TEST(AngleRelations, DistDiffAheadBetween) {
   struct DistCase { double x, want; };
   for (const DistCase c : {DistCase{190, 170}, {-10, 10}, {540, 180}, {180, 180}, {0, 0}}) {
@@ -93,7 +113,8 @@ TEST(AngleRelations, DistDiffAheadBetween) {
 
   struct BetweenCase { double a, x, b; bool want; };
   for (const BetweenCase c : {BetweenCase{350, 5, 20, true}, {20, 5, 350, true}, {10, 10, 40, true}, {10, 40, 40, true},
-                              {10, 200, 40, false}, {40, 25, 10, true}, {350, 340, 20, false}, {0, 90, 180, true}}) {
+                              {10, 200, 40, false}, {40, 25, 10, true}, {350, 340, 20, false}, {0, 90, 180, true},
+                              {40, 200, 10, false}, {20, 180, 350, false}, {40, 5, 10, false}}) {
     EXPECT_EQ(IsBetween(c.a, c.x, c.b), c.want) << c.a << " " << c.x << " " << c.b;
   }
 }

@@ -951,6 +951,51 @@ TEST(Controls, ComboBoxSelectionRules) {
   EXPECT_EQ(sorted.Items(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// The options a list renders follow its items and its selection through every change after a
+// render, and are those of a list given the same items afresh.
+TEST(Controls, ComboBoxPageFollowsItsItemsAfterARender) {
+  const auto page = [](const TIWComboBox& box) {
+    std::string html;
+    box.Render(html);
+    return html;
+  };
+  const auto fresh = [&](const std::vector<std::string>& items, int index, bool sorted) {
+    TIWComboBox box("Box");
+    box.Sorted = sorted;
+    for (const auto& item : items) box.AddItem(item);
+    box.SetItemIndex(index);
+    return page(box);
+  };
+  TIWComboBox box("Box");
+  EXPECT_TRUE(Contains(page(box), "-- No Selection --</option>\n</select>"));
+  box.AddItem("b&");
+  box.AddItem("\xC0");
+  const std::string two = page(box);
+  EXPECT_TRUE(Contains(two, "<option value=\"0\">b&amp;</option>\n<option value=\"1\">\xD0\x90</option>\n</select>"));
+  box.SetItemIndex(1);
+  EXPECT_TRUE(Contains(page(box), "<option value=\"1\" selected>"));
+  EXPECT_EQ(page(box), fresh({"b&", "\xC0"}, 1, false));
+  box.SetItemIndex(0);
+  EXPECT_EQ(page(box), fresh({"b&", "\xC0"}, 0, false));
+  box.AddItem("c");
+  EXPECT_EQ(page(box), fresh({"b&", "\xC0", "c"}, 0, false));
+  box.ClearItems();
+  EXPECT_EQ(page(box), fresh({}, -1, false));
+  box.AddItem("d");
+  box.SetItemIndex(0);
+  EXPECT_EQ(page(box), fresh({"d"}, 0, false));
+  EXPECT_TRUE(Contains(page(box), "<option value=\"0\" selected>d</option>\n</select>"));
+
+  TIWComboBox sorted("Box");
+  sorted.Sorted = true;
+  sorted.AddItem("m");
+  sorted.SetItemIndex(0);
+  (void)page(sorted);
+  sorted.AddItem("a");
+  EXPECT_EQ(page(sorted), fresh({"a", "m"}, 0, true));
+  EXPECT_TRUE(Contains(page(sorted), "<option value=\"0\" selected>a</option>\n<option value=\"1\">m</option>"));
+}
+
 TEST(Controls, FormRefusesBadOrRepeatedNames) {
   TIWAppForm form;
   form.Add<TIWEdit>("Edit1");
