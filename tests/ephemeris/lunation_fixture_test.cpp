@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ephemeris/chart_engine.h"
+#include "tests/fixtures/split_mix.h"
 #include "foundation/chart_record.h"
 #include "foundation/constants.h"
 #include "foundation/settings.h"
@@ -61,23 +62,8 @@ constexpr std::array<Search, 4> kSearches = {{{0, 50}, {0, 95}, {1, 50}, {1, 95}
 constexpr std::size_t kValues = 1 + 4 * kSearches.size();
 using Values = std::array<double, kValues>;
 
-// A fixed generator (splitmix64), independent of the library's random source.
-class Generator {
- public:
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::int64_t Below(std::int64_t n) { return static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(n)); }
-
- private:
-  std::uint64_t state_ = 20261231;
-};
-
 std::vector<Birth> GeneratedBirths() {
-  Generator g;
+  fixtures::SplitMix64 g(20261231);
   std::vector<Birth> births(kBirths);
   for (Birth& b : births) {
     b.Minute = g.Below(kMinutes);
