@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/webpack/page_text.h"
 
@@ -36,9 +37,15 @@ TResponse SessionNotFound(const std::string& script_name) {
   return r;
 }
 
+// A refusal that tells the client when to come back.
+TResponse TryAgainLater(int status, std::string reason, std::string_view text, int retry_seconds) {
+  TResponse r = SimplePage(status, std::move(reason), text);
+  r.Headers.emplace_back("Retry-After", std::to_string(retry_seconds));
+  return r;
+}
+
 TResponse ServiceBusy() {
-  TResponse r = SimplePage(503, "Service Unavailable", kServiceBusyText);
-  r.Headers.emplace_back("Retry-After", std::to_string(kServiceBusyRetrySeconds));
+  TResponse r = TryAgainLater(503, "Service Unavailable", kServiceBusyText, kServiceBusyRetrySeconds);
   r.LogPath = "/";
   return r;
 }
@@ -52,16 +59,13 @@ void ReleaseFreedMemory() {
 }
 
 TResponse TooManySessions() {
-  TResponse r = SimplePage(429, "Too Many Requests", kTooManySessionsText);
-  r.Headers.emplace_back("Retry-After", std::to_string(kServiceBusyRetrySeconds));
+  TResponse r = TryAgainLater(429, "Too Many Requests", kTooManySessionsText, kServiceBusyRetrySeconds);
   r.LogPath = "/";
   return r;
 }
 
 TResponse SessionBusy() {
-  TResponse r = SimplePage(503, "Service Unavailable", kSessionBusyText);
-  r.Headers.emplace_back("Retry-After", std::to_string(kSessionBusyRetrySeconds));
-  return r;
+  return TryAgainLater(503, "Service Unavailable", kSessionBusyText, kSessionBusyRetrySeconds);
 }
 
 TResponse SessionNotStarted() {
