@@ -292,7 +292,9 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   }
   chart.TopoMoonLon = kUndefined;
   chart.TopoMoonLat = kUndefined;
-  if (settings.TopocentricCorrection != 0) {
+  if (!all) {
+    // The motion instant keeps no topocentric Moon (nor so builds the parallax frame for it).
+  } else if (settings.TopocentricCorrection != 0) {
     chart.TopoMoonLon = chart.Lon[1];
     chart.TopoMoonLat = chart.Lat[1];
   } else if (Flagged(flags, foundation::obMoon)) {
