@@ -158,13 +158,17 @@ double BarycentreLongitude(const ChartRecord& chart) {
 }
 
 // Part of Fortune (object 35) or the lot of Mars and Saturn (object 36): Ascendant + a - b by day,
-// Ascendant - a + b by night when the night form is asked for.
-double Lot(const ChartRecord& chart, double a, double b, const Settings& settings) {
+// Ascendant - a + b by night when the night form is asked for. day holds whether the chart is a day
+// chart once the first lot that needs it has asked: it reads only the Sun and the cusps, which
+// neither lot changes, so both lots of an instant share one answer.
+double Lot(const ChartRecord& chart, double a, double b, const Settings& settings, std::optional<bool>& day) {
   const double asc = chart.Lon[foundation::obCusp1];
   if (!Defined(asc) || !Defined(a) || !Defined(b)) return kUndefined;
   switch (settings.NightLotsReversed) {
     case 0: return asc + a - b;
-    case 1: return foundation::IsDayChart(chart, settings) ? asc + a - b : asc - a + b;
+    case 1:
+      if (!day) day = foundation::IsDayChart(chart, settings);
+      return *day ? asc + a - b : asc - a + b;
     default: return kUndefined;
   }
 }
@@ -288,7 +292,9 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
   }
   chart.TopoMoonLon = kUndefined;
   chart.TopoMoonLat = kUndefined;
-  if (settings.TopocentricCorrection != 0) {
+  if (!all) {
+    // The motion instant keeps no topocentric Moon (nor so builds the parallax frame for it).
+  } else if (settings.TopocentricCorrection != 0) {
     chart.TopoMoonLon = chart.Lon[1];
     chart.TopoMoonLat = chart.Lat[1];
   } else if (Flagged(flags, foundation::obMoon)) {
@@ -309,11 +315,12 @@ void ComputeChartPositions(ChartRecord& chart, const Settings& settings, const E
     }
   }
 
+  std::optional<bool> day;
   if (Flagged(flags, foundation::obFortune)) {
-    chart.Lon[foundation::obFortune] = Lot(chart, chart.Lon[1], chart.Lon[0], settings);
+    chart.Lon[foundation::obFortune] = Lot(chart, chart.Lon[1], chart.Lon[0], settings, day);
   }
   if (Flagged(flags, foundation::obLotMarsSaturn)) {
-    chart.Lon[foundation::obLotMarsSaturn] = Lot(chart, chart.Lon[4], chart.Lon[6], settings);
+    chart.Lon[foundation::obLotMarsSaturn] = Lot(chart, chart.Lon[4], chart.Lon[6], settings, day);
   }
 
   const InstantAngles& sky = angles();

@@ -28,8 +28,8 @@ void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Set
 // What the caller keeps of one computation. The second instant of a chart with motion keeps its
 // longitudes, declinations, sidereal and draconic longitudes, declination longitudes and phases
 // only, and the next computation resets every other result; for it the house positions, the
-// altitudes (Zenith), the barycentre direction and the formula part's heliocentric value are left
-// undefined instead of computed.
+// altitudes (Zenith), the barycentre direction, the formula part's heliocentric value and the
+// topocentric Moon (TopoMoonLon, TopoMoonLat) are left undefined instead of computed.
 enum class InstantResults { kAll, kMotionValues };
 void ComputeChartPositions(foundation::ChartRecord& chart, const foundation::Settings& settings,
                            InstantResults results);

@@ -64,7 +64,7 @@ void PerturbationSeries::AddTerms(std::span<const PerturbationTerm> terms) {
   double u = u_, v = v_, dl = DL, dr = DR, db = DB;
   for (const PerturbationTerm& r : terms) {
     if (r.IT == 0) {
-      const std::size_t i1 = Index(r.I1), i = Index(r.I);
+      const std::size_t i1 = FittedIndex(r.I1), i = FittedIndex(r.I);
       const CosSin cs = AddTheorem(c1_[i1], s1_[i1], c_[i], s_[i]);
       u = cs.c;
       v = cs.s;

@@ -27,6 +27,8 @@ class PerturbationSeries {
 
   void AddPerturbationTerm(int I1, int I, int IT, double DLC, double DLS, double DRC, double DRS,
                            double DBC, double DBS);
+  // The rows of one group of a series table (whose multiples TermsFitLayout proves in range), in
+  // order; a row of IT = k > 0 takes the previous row's argument times t.
   void AddTerms(std::span<const PerturbationTerm> terms);
 
   double C1(int k) const { return c1_[Index(k)]; }
@@ -45,6 +47,9 @@ class PerturbationSeries {
     if (k < -kMaxMultiple || k > kMaxMultiple) throw std::out_of_range("multiple outside the series tables");
     return static_cast<std::size_t>(k + kMaxMultiple);
   }
+  // Index without the range test, for the rows of the series tables: every table's rows are proved
+  // to fit (TermsFitLayout, asserted where each table is defined), so the test could never fail there.
+  static constexpr std::size_t FittedIndex(int k) { return static_cast<std::size_t>(k + kMaxMultiple); }
 
   double t_;
   std::array<double, kSize> c1_{};

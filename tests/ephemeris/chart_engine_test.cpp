@@ -113,6 +113,9 @@ TEST(ChartEngine, TheMotionInstantKeepsItsValuesAndSkipsTheRest) {
     }
     EXPECT_TRUE(Defined(whole.Helio[foundation::obNorthNode]));
     EXPECT_EQ(motion.Helio[foundation::obNorthNode], kUndefined) << formula;
+    EXPECT_TRUE(Defined(whole.TopoMoonLon) && Defined(whole.TopoMoonLat));
+    EXPECT_EQ(motion.TopoMoonLon, kUndefined);
+    EXPECT_EQ(motion.TopoMoonLat, kUndefined);
   }
 }
 
