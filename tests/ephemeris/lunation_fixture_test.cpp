@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ephemeris/chart_engine.h"
+#include "tests/fixtures/bit_text.h"
 #include "tests/fixtures/split_mix.h"
 #include "foundation/chart_record.h"
 #include "foundation/constants.h"
@@ -122,26 +123,6 @@ std::vector<Values> ComputeAll(const std::vector<Birth>& births) {
   return out;
 }
 
-// A value as its 64 bits in hex, the undefined value as "-".
-std::string Bits(double x) {
-  if (x == kUndefined) return "-";
-  char text[20];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
-  return text;
-}
-
-bool ParseBits(const std::string& word, double& x) {
-  if (word == "-") {
-    x = kUndefined;
-    return true;
-  }
-  std::uint64_t u = 0;
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), u, 16);
-  if (ec != std::errc{} || end != word.data() + word.size() || word.size() != 16) return false;
-  x = std::bit_cast<double>(u);
-  return true;
-}
-
 std::filesystem::path FixturePath() {
   const char* root = std::getenv("NATALFIT_SOURCE_DIR");
   return std::filesystem::path(root ? root : ".") / "tests/ephemeris/data/lunations.txt";
@@ -167,7 +148,7 @@ std::vector<Recorded> ReadFixture(const std::filesystem::path& path) {
     bool ok = static_cast<bool>(words);
     for (double& x : r.values) {
       std::string word;
-      ok = ok && static_cast<bool>(words >> word) && ParseBits(word, x);
+      ok = ok && static_cast<bool>(words >> word) && fixtures::ParseBitText(word, x);
     }
     if (!ok) {
       ADD_FAILURE() << path << " line " << number << " is malformed";
@@ -187,7 +168,7 @@ void WriteFixture(const std::filesystem::path& path, const std::vector<Birth>& b
          "# PostnatalEclipseT\n";
   for (std::size_t i = 0; i < births.size(); ++i) {
     out << births[i].Minute << ' ' << births[i].LatMinutes << ' ' << births[i].LonMinutes;
-    for (const double x : values[i]) out << ' ' << Bits(x);
+    for (const double x : values[i]) out << ' ' << fixtures::BitText(x);
     out << '\n';
   }
   ASSERT_TRUE(out.good()) << "cannot write " << path;
@@ -232,8 +213,8 @@ TEST(LunationFixture, EveryBirthGivesTheRecordedBits) {
       if (want == got) continue;
       if (++mismatches <= 20) {
         ADD_FAILURE() << "birth " << i << " (minute " << births[i].Minute << ", " << births[i].LatMinutes << "', "
-                      << births[i].LonMinutes << "'): " << Describe(k) << " is " << Bits(values[i][k])
-                      << ", recorded " << Bits(rows[i].values[k]);
+                      << births[i].LonMinutes << "'): " << Describe(k) << " is " << fixtures::BitText(values[i][k])
+                      << ", recorded " << fixtures::BitText(rows[i].values[k]);
       }
     }
   }

@@ -144,7 +144,7 @@ TEST(GoldenChartFixture, EveryBirthGivesTheRecordedBits) {
     // The file's births are the generator's: a changed generator cannot silently test other births.
     ASSERT_EQ(want.Birth, births[i]) << "birth " << i << " of the file is not the generator's";
     if (std::bit_cast<std::uint64_t>(got.Score) != std::bit_cast<std::uint64_t>(want.Score)) {
-      report(i, "score " + fixtures::GoldenBits(got.Score) + ", recorded " + fixtures::GoldenBits(want.Score));
+      report(i, "score " + fixtures::BitText(got.Score) + ", recorded " + fixtures::BitText(want.Score));
     }
     for (std::size_t e = 0; e < got.Flags.size(); ++e) {
       if (got.Flags[e] != want.Flags[e]) report(i, "event " + std::to_string(e + 1) + " flag " + std::to_string(got.Flags[e]));
@@ -152,8 +152,8 @@ TEST(GoldenChartFixture, EveryBirthGivesTheRecordedBits) {
     ASSERT_EQ(got.Slots.size(), want.Slots.size()) << "birth " << i;
     for (std::size_t k = 0; k < got.Slots.size(); ++k) {
       if (std::bit_cast<std::uint64_t>(got.Slots[k]) == std::bit_cast<std::uint64_t>(want.Slots[k])) continue;
-      report(i, fixtures::ChartSlotName(k) + " is " + fixtures::GoldenBits(got.Slots[k]) + ", recorded " +
-                    fixtures::GoldenBits(want.Slots[k]));
+      report(i, fixtures::ChartSlotName(k) + " is " + fixtures::BitText(got.Slots[k]) + ", recorded " +
+                    fixtures::BitText(want.Slots[k]));
     }
   }
   EXPECT_EQ(mismatches, 0) << "values differ from the recorded ones";

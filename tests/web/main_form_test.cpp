@@ -19,6 +19,7 @@
 #include "foundation/sexagesimal.h"
 #include "foundation/time_scale.h"
 #include "platform/webpack/application.h"
+#include "tests/fixtures/page_recording.h"
 #include "web/data_dir.h"
 #include "web/server_controller.h"
 
@@ -153,21 +154,6 @@ std::string ActionOf(const std::string& page) {
   return std::regex_search(page, m, action) ? m[1].str() : std::string();
 }
 
-std::string Encode(const std::string& s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 class FormFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -185,8 +171,8 @@ class FormFixture : public ::testing::Test {
 
   // Posts the fields (name, value) and the named event; the page that comes back is current.
   wp::TResponse Post(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& event) {
-    std::string body = "_event=" + Encode(event);
-    for (const auto& [name, value] : fields) body += "&" + name + "=" + Encode(value);
+    std::string body = "_event=" + fixtures::page_recording::Encode(event);
+    for (const auto& [name, value] : fields) body += "&" + name + "=" + fixtures::page_recording::Encode(value);
     wp::TResponse r = app_->Handle({"POST", "", ActionOf(page_), "application/x-www-form-urlencoded", body});
     page_ = r.Body;
     return r;
