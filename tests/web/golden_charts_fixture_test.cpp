@@ -1,5 +1,6 @@
 // Every value of 1,000 whole charts, with the demonstration model's event flags and score for each
-// birth, equal bit for bit to tests/fixtures/golden_charts.txt.gz (see tests/fixtures/golden_charts.h
+// birth, against tests/fixtures/golden_charts.txt.gz: the flags and scores bit for bit, the values
+// within kSlotTolerance (see tests/fixtures/golden_charts.h
 // for the births, the line format and how to write the file again: only after a change that is meant
 // to move these results).
 //
