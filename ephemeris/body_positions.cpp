@@ -349,7 +349,8 @@ PolarPlace CartesianToPolar(double X, double Y, double Z) {
 double ArcTan2DegSigned(double Y, double X) {
   if (X == 0.0 && Y == 0.0) return 0.0;
   const double ax = std::fabs(X), ay = std::fabs(Y);
-  double phi = ax > ay ? foundation::ArcTangent(ay / ax) * kRadToDeg : 90.0 - foundation::ArcTangent(ax / ay) * kRadToDeg;
+  double phi = ax > ay ? foundation::ArcTangentOfRatio(ay, ax) * kRadToDeg
+                        : 90.0 - foundation::ArcTangentOfRatio(ax, ay) * kRadToDeg;
   if (X < 0.0) phi = 180.0 - phi;
   if (Y < 0.0) phi = -phi;
   return phi;

@@ -31,7 +31,7 @@ double ArcSinRad(double x) {
   if (x == 1.0) return std::asin(1.0);
   if (x == -1.0) return -std::asin(1.0);
   if (!(x > -1.0 && x < 1.0)) throw foundation::FloatError("arcsine argument outside [-1, 1]");
-  return foundation::ArcTangent(x / std::sqrt(1.0 - x * x));
+  return std::copysign(foundation::ArcTangentOfRatio(std::fabs(x), std::sqrt(1.0 - x * x)), x);
 }
 
 double ArcCosRad(double x) {

@@ -16,6 +16,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace natalfit::foundation {
@@ -167,13 +168,73 @@ inline double ArcTangent(double x) {
   return x < 0.0 ? -r : r;
 }
 
+namespace trig_detail {
+
+// The arctangent's reduction taken on a ratio n / d rather than its quotient: the anchor from n
+// against multiples of d, and the reduced argument from n and d with one division, where the
+// quotient and then the reduction would take two.
+inline double ArcTangentOfRatio(double n, double d) {
+  constexpr double kAnchorHi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01,
+                                  9.82793723247329054082e-01, 1.57079632679489655800e+00};
+  constexpr double kAnchorLo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
+                                  1.39033110312309984516e-17, 6.12323399573676603587e-17};
+  constexpr double T0 = 3.33333333333329318027e-01, T1 = -1.99999999998764832476e-01,
+                   T2 = 1.42857142725034663711e-01, T3 = -1.11111104054623557880e-01,
+                   T4 = 9.09088713343650656196e-02, T5 = -7.69187620504482999495e-02,
+                   T6 = 6.66107313738753120669e-02, T7 = -5.83357013379057348645e-02,
+                   T8 = 4.97687799461593236017e-02, T9 = -3.65315727442169155270e-02,
+                   T10 = 1.62858201153657823623e-02;
+  int anchor = -1;
+  double a = 0.0;
+  if (n < 0.4375 * d) {
+    a = n / d;
+  } else if (n < 0.6875 * d) {
+    anchor = 0;
+    a = (2.0 * n - d) / (2.0 * d + n);
+  } else if (n < 1.1875 * d) {
+    anchor = 1;
+    a = (n - d) / (n + d);
+  } else if (n < 2.4375 * d) {
+    anchor = 2;
+    a = (n - 1.5 * d) / (d + 1.5 * n);
+  } else {
+    anchor = 3;
+    a = -d / n;
+  }
+  const double z = a * a;
+  const double w = z * z;
+  const double s1 = z * (T0 + w * (T2 + w * (T4 + w * (T6 + w * (T8 + w * T10)))));
+  const double s2 = w * (T1 + w * (T3 + w * (T5 + w * (T7 + w * T9))));
+  if (anchor < 0) return a - a * (s1 + s2);
+  const auto k = static_cast<std::size_t>(anchor);
+  return kAnchorHi[k] - ((a * (s1 + s2) - kAnchorLo[k]) - a);
+}
+
+// Whether n and d lie where ArcTangentOfRatio takes them: finite, not negative, d or n above 0, and
+// their ratio neither overflowing nor underflowing in the reduction (both within 2^+-500).
+inline bool RatioInRange(double n, double d) {
+  constexpr double kLow = 0x1p-500, kHigh = 0x1p500;
+  return n >= 0.0 && d >= 0.0 && n <= kHigh && d <= kHigh && (n >= kLow || n == 0.0) && (d >= kLow || d == 0.0) &&
+         (n > 0.0 || d > 0.0);
+}
+
+}  // namespace trig_detail
+
+// atan(n / d) in [0, pi/2] for n >= 0 and d >= 0 not both 0, within about an ulp, with one division
+// where atan of the quotient takes two; outside the common range, atan2 of the C library.
+inline double ArcTangentOfRatio(double n, double d) {
+  if (!trig_detail::RatioInRange(n, d)) return std::atan2(n, d);
+  return trig_detail::ArcTangentOfRatio(n, d);
+}
+
 // The angle of (x, y) in (-pi, pi], as std::atan2; the signed zeros, infinities and NaN go to the C
 // library.
 inline double ArcTangent2(double y, double x) {
-  if (!(std::isfinite(x) && std::isfinite(y)) || x == 0.0 || y == 0.0) return std::atan2(y, x);
+  const double ay = std::fabs(y), ax = std::fabs(x);
+  if (!(y != 0.0 && x != 0.0 && trig_detail::RatioInRange(ay, ax))) return std::atan2(y, x);
   constexpr double kPi = 3.1415926535897931160e+00;
   constexpr double kPiLo = 1.2246467991473531772e-16;  // pi less kPi
-  const double z = ArcTangent(std::fabs(y / x));
+  const double z = trig_detail::ArcTangentOfRatio(ay, ax);
   if (x > 0.0) return y > 0.0 ? z : -z;
   return y > 0.0 ? kPi - (z - kPiLo) : (z - kPiLo) - kPi;
 }
