@@ -7,6 +7,7 @@
 #include "foundation/angles.h"
 #include "foundation/numeric.h"
 #include "foundation/time_scale.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -31,7 +32,7 @@ double Obliquity(double T) {
 }
 
 InstantAngles::InstantAngles(double T)
-    : Clock(T), Eps(Obliquity(T)), SinEps(0.0), CosEps(0.0), TanEps(std::tan(Eps * kDegToRad)) {
+    : Clock(T), Eps(Obliquity(T)), SinEps(0.0), CosEps(0.0), TanEps(foundation::Tangent(Eps * kDegToRad)) {
   const CosSin cs = SinCosDeg(Eps);
   SinEps = cs.s;
   CosEps = cs.c;
@@ -73,7 +74,7 @@ EclipticPoint TopocentricFrame::Place(double lon, double lat, double dist) const
   EclipticPoint out;
   out.Lon = ModReal(360, ArcTan2Pos(y, x) * kRadToDeg);
   // arctan(cos(Lon) Z / X) in the form without the division by X, which is 0 towards the poles.
-  out.Lat = std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg;
+  out.Lat = foundation::ArcTangent2(z, std::sqrt(x * x + y * y)) * kRadToDeg;
   return out;
 }
 
@@ -86,7 +87,7 @@ double ArcTan2Deg(double y, double x) { return ArcTan2Pos(y, x) * kRadToDeg; }
 double SlowPoint(double T) {
   const foundation::CalendarFields fields = foundation::TToCalendarFields(T);
   const double y = foundation::CheckedToInt<std::int32_t>(fields.Year, "year"), m = fields.Month, d = fields.Day;
-  return 180.0 + 0.35 * std::sin(0.523 * (d / 30.5 + (m - 1.0) + 3.23 - (y - 2009.0) / 65.0)) +
+  return 180.0 + 0.35 * foundation::Sine(0.523 * (d / 30.5 + (m - 1.0) + 3.23 - (y - 2009.0) / 65.0)) +
          0.0384 * (d / 30.5 + 12.0 * (y - 1900.0) + (m - 1.0)) - 8.64;
 }
 

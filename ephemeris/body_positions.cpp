@@ -13,6 +13,7 @@
 #include "foundation/angles.h"
 #include "foundation/numeric.h"
 #include "foundation/time_scale.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -51,60 +52,60 @@ Rates BodyRates(int body, double t) {
       break;
     case 1: {
       const double m = Anomaly(0.4855407, 415.2014314, t);
-      r.DL = 714.00 + 292.66 * std::cos(m) + 71.96 * std::cos(2 * m) + 18.16 * std::cos(3 * m) +
-             4.61 * std::cos(4 * m) + 3.81 * std::sin(2 * m) + 2.43 * std::sin(3 * m) + 1.08 * std::sin(4 * m);
-      r.DR = 55.94 * std::sin(m) + 11.36 * std::sin(2 * m) + 2.60 * std::sin(3 * m);
-      r.DB = 73.40 * std::cos(m) + 29.82 * std::cos(2 * m) + 10.22 * std::cos(3 * m) + 3.28 * std::cos(4 * m) -
-             40.44 * std::sin(m) - 16.55 * std::sin(2 * m) - 5.56 * std::sin(3 * m) - 1.72 * std::sin(4 * m);
+      r.DL = 714.00 + 292.66 * foundation::Cosine(m) + 71.96 * foundation::Cosine(2 * m) + 18.16 * foundation::Cosine(3 * m) +
+             4.61 * foundation::Cosine(4 * m) + 3.81 * foundation::Sine(2 * m) + 2.43 * foundation::Sine(3 * m) + 1.08 * foundation::Sine(4 * m);
+      r.DR = 55.94 * foundation::Sine(m) + 11.36 * foundation::Sine(2 * m) + 2.60 * foundation::Sine(3 * m);
+      r.DB = 73.40 * foundation::Cosine(m) + 29.82 * foundation::Cosine(2 * m) + 10.22 * foundation::Cosine(3 * m) + 3.28 * foundation::Cosine(4 * m) -
+             40.44 * foundation::Sine(m) - 16.55 * foundation::Sine(2 * m) - 5.56 * foundation::Sine(3 * m) - 1.72 * foundation::Sine(4 * m);
       break;
     }
     case 2: {
       const double m = Anomaly(0.1400197, 162.5494552, t);
-      r.DL = 280.00 + 3.79 * std::cos(m);
-      r.DR = 1.37 * std::sin(m);
-      r.DB = 9.54 * std::cos(m) - 13.57 * std::sin(m);
+      r.DL = 280.00 + 3.79 * foundation::Cosine(m);
+      r.DR = 1.37 * foundation::Sine(m);
+      r.DB = 9.54 * foundation::Cosine(m) - 13.57 * foundation::Sine(m);
       break;
     }
     case 4: {
       const double m = Anomaly(0.0538553, 53.1662736, t);
-      r.DL = 91.50 + 17.07 * std::cos(m) + 2.03 * std::cos(2 * m);
-      r.DR = 12.98 * std::sin(m) + 1.21 * std::cos(2 * m);
-      r.DB = 0.83 * std::cos(m) + 2.80 * std::sin(m);
+      r.DL = 91.50 + 17.07 * foundation::Cosine(m) + 2.03 * foundation::Cosine(2 * m);
+      r.DR = 12.98 * foundation::Sine(m) + 1.21 * foundation::Cosine(2 * m);
+      r.DB = 0.83 * foundation::Cosine(m) + 2.80 * foundation::Sine(m);
       break;
     }
     case 5: {
       const double m = Anomaly(0.0565314, 8.4302963, t);
-      r.DL = 14.50 + 1.41 * std::cos(m);
-      r.DR = 3.66 * std::sin(m);
-      r.DB = 0.33 * std::sin(m);
+      r.DL = 14.50 + 1.41 * foundation::Cosine(m);
+      r.DR = 3.66 * foundation::Sine(m);
+      r.DB = 0.33 * foundation::Sine(m);
       break;
     }
     case 6: {
       const double m = Anomaly(0.8829867, 3.3947688, t);
-      r.DL = 5.84 + 0.65 * std::cos(m);
-      r.DR = 3.09 * std::sin(m);
-      r.DB = 0.24 * std::cos(m);
+      r.DL = 5.84 + 0.65 * foundation::Cosine(m);
+      r.DR = 3.09 * foundation::Sine(m);
+      r.DB = 0.24 * foundation::Cosine(m);
       break;
     }
     case 7: {
       const double m = Anomaly(0.3967117, 1.1902849, t);
-      r.DL = 2.05 + 0.19 * std::cos(m);
-      r.DR = 1.86 * std::sin(m);
-      r.DB = -0.03 * std::sin(m);
+      r.DL = 2.05 + 0.19 * foundation::Cosine(m);
+      r.DR = 1.86 * foundation::Sine(m);
+      r.DB = -0.03 * foundation::Sine(m);
       break;
     }
     case 8: {
       const double m = Anomaly(0.7214906, 0.6068526, t);
-      r.DL = 1.04 + 0.02 * std::cos(m);
-      r.DR = 0.27 * std::sin(m);
-      r.DB = 0.03 * std::sin(m);
+      r.DL = 1.04 + 0.02 * foundation::Cosine(m);
+      r.DR = 0.27 * foundation::Sine(m);
+      r.DB = 0.03 * foundation::Sine(m);
       break;
     }
     case 9: {
       const double m = Anomaly(0.0385795, 0.4026667, t);
-      r.DL = 0.69 + 0.34 * std::cos(m) + 0.12 * std::cos(2 * m) + 0.05 * std::cos(3 * m);
-      r.DR = 6.66 * std::sin(m) + 1.64 * std::sin(2 * m);
-      r.DB = -0.08 * std::cos(m) - 0.17 * std::sin(m) - 0.09 * std::sin(2 * m);
+      r.DL = 0.69 + 0.34 * foundation::Cosine(m) + 0.12 * foundation::Cosine(2 * m) + 0.05 * foundation::Cosine(3 * m);
+      r.DR = 6.66 * foundation::Sine(m) + 1.64 * foundation::Sine(2 * m);
+      r.DB = -0.08 * foundation::Cosine(m) - 0.17 * foundation::Sine(m) - 0.09 * foundation::Sine(2 * m);
       break;
     }
     default:
@@ -123,8 +124,8 @@ namespace {
 // The Sun's geocentric place and rates at t (the same for every body of the moment).
 PositionVelocity SunMotion(double t, double LS, double BS, double RS) {
   const double ms = Anomaly(0.9931266, 99.9973604, t);
-  const double dls = 172.00 + 5.75 * std::sin(ms);
-  const double drs = 2.87 * std::cos(ms);
+  const double dls = 172.00 + 5.75 * foundation::Sine(ms);
+  const double drs = 2.87 * foundation::Cosine(ms);
   const double dbs = 0.0;
   return PositionAndVelocity(LS, BS, RS, dls, dbs, drs);
 }
@@ -186,14 +187,14 @@ void Nutation(double t, Reduction& r) {
   const double n = kTwoPi * foundation::Frac(0.347346 - 5.372447 * t);
   const double eps = 0.4090928 - 2.2696e-4 * t;
 
-  const double dpsi = (-17.200 * std::sin(n) - 1.319 * std::sin(2 * (f - d + n)) - 0.227 * std::sin(2 * (f + n)) +
-                       0.206 * std::sin(2 * n) + 0.143 * std::sin(ls)) /
+  const double dpsi = (-17.200 * foundation::Sine(n) - 1.319 * foundation::Sine(2 * (f - d + n)) - 0.227 * foundation::Sine(2 * (f + n)) +
+                       0.206 * foundation::Sine(2 * n) + 0.143 * foundation::Sine(ls)) /
                       206264.8062;
-  r.deps = (9.203 * std::cos(n) + 0.574 * std::cos(2 * (f - d + n)) + 0.098 * std::cos(2 * (f + n)) -
-            0.090 * std::cos(2 * n)) /
+  r.deps = (9.203 * foundation::Cosine(n) + 0.574 * foundation::Cosine(2 * (f - d + n)) + 0.098 * foundation::Cosine(2 * (f + n)) -
+            0.090 * foundation::Cosine(2 * n)) /
            206264.8062;
-  r.nut_c = dpsi * std::cos(eps);
-  r.nut_s = dpsi * std::sin(eps);
+  r.nut_c = dpsi * foundation::Cosine(eps);
+  r.nut_s = dpsi * foundation::Sine(eps);
 }
 
 void TrueObliquity(double T, Reduction& r) {
@@ -348,7 +349,8 @@ PolarPlace CartesianToPolar(double X, double Y, double Z) {
 double ArcTan2DegSigned(double Y, double X) {
   if (X == 0.0 && Y == 0.0) return 0.0;
   const double ax = std::fabs(X), ay = std::fabs(Y);
-  double phi = ax > ay ? std::atan(ay / ax) * kRadToDeg : 90.0 - std::atan(ax / ay) * kRadToDeg;
+  double phi = ax > ay ? foundation::ArcTangentOfRatio(ay, ax) * kRadToDeg
+                        : 90.0 - foundation::ArcTangentOfRatio(ax, ay) * kRadToDeg;
   if (X < 0.0) phi = 180.0 - phi;
   if (Y < 0.0) phi = -phi;
   return phi;

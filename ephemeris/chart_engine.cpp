@@ -11,6 +11,7 @@
 #include "foundation/constants.h"
 #include "foundation/numeric.h"
 #include "foundation/time_scale.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -115,7 +116,7 @@ double LongitudeOfDeclination(double T, double ra, double decl) {
   if (decl == kUndefined) return ra;
   if (!std::isfinite(T) || !std::isfinite(ra) || !std::isfinite(decl)) return 0.0;
   const double eps = Obliquity(T);
-  return DeclinationLongitude(eps, std::tan(eps * kDegToRad), CosDeg(eps), ra, decl);
+  return DeclinationLongitude(eps, foundation::Tangent(eps * kDegToRad), CosDeg(eps), ra, decl);
 }
 
 double LongitudeOfDeclination(const InstantAngles& angles, double ra, double decl) {

@@ -11,6 +11,7 @@
 #include "foundation/chart_record.h"
 #include "foundation/numeric.h"
 #include "foundation/sexagesimal.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -77,12 +78,12 @@ double BodySiderealLongitudeAt(std::uint8_t obj, double T, double lon, double la
 
 double RightAscensionToLongitude(double ra) {
   const double a = ra * kDegToRad;
-  return ModReal(360, ArcTan2Pos(std::sin(a), std::cos(a) * std::cos(FixedObliquity)) * kRadToDeg);
+  return ModReal(360, ArcTan2Pos(foundation::Sine(a), foundation::Cosine(a) * foundation::Cosine(FixedObliquity)) * kRadToDeg);
 }
 
 double LongitudeToRightAscension(double lon) {
   const double l = lon * kDegToRad;
-  return ModReal(360, ArcTan2Pos(std::sin(l) * std::cos(FixedObliquity), std::cos(l)) * kRadToDeg);
+  return ModReal(360, ArcTan2Pos(foundation::Sine(l) * foundation::Cosine(FixedObliquity), foundation::Cosine(l)) * kRadToDeg);
 }
 
 int IsoWeekday(std::int32_t year, std::int32_t month, std::int32_t day) {

@@ -20,6 +20,7 @@
 #include "foundation/numeric.h"
 #include "foundation/sexagesimal.h"
 #include "foundation/time_scale.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -137,7 +138,7 @@ double Altitude(double decl, double ra, const CosSin& place, double local_angle)
 
 // Declination of an ecliptic point; undefined where the arcsine has no argument.
 double EclipticDeclination(double lon, double sin_eps) {
-  const double x = std::sin(lon * kDegToRad) * sin_eps;
+  const double x = foundation::Sine(lon * kDegToRad) * sin_eps;
   if (!(x >= -1.0 && x <= 1.0)) return kUndefined;
   return ArcSinRad(x) * kRadToDeg;
 }
@@ -147,12 +148,12 @@ double EclipticDeclination(double lon, double sin_eps) {
 double BarycentreLongitude(const ChartRecord& chart) {
   double mass = 1.0;
   for (const double m : PlanetMasses) mass += m;
-  double x = std::cos((chart.Lon[0] + 180.0) * kDegToRad) * PlanetMasses[0] * chart.HelioDist[0];
-  double y = std::sin((chart.Lon[0] + 180.0) * kDegToRad) * PlanetMasses[0] * chart.HelioDist[0];
+  double x = foundation::Cosine((chart.Lon[0] + 180.0) * kDegToRad) * PlanetMasses[0] * chart.HelioDist[0];
+  double y = foundation::Sine((chart.Lon[0] + 180.0) * kDegToRad) * PlanetMasses[0] * chart.HelioDist[0];
   for (std::size_t b = 2; b < kBodyCount; ++b) {
     if (!Defined(chart.Helio[b]) || !Defined(chart.HelioDist[b])) return kUndefined;
-    x += std::cos(chart.Helio[b] * kDegToRad) * PlanetMasses[b] * chart.HelioDist[b];
-    y += std::sin(chart.Helio[b] * kDegToRad) * PlanetMasses[b] * chart.HelioDist[b];
+    x += foundation::Cosine(chart.Helio[b] * kDegToRad) * PlanetMasses[b] * chart.HelioDist[b];
+    y += foundation::Sine(chart.Helio[b] * kDegToRad) * PlanetMasses[b] * chart.HelioDist[b];
   }
   return FiniteOrUndefined(foundation::ArcTan2Pos(y / mass, x / mass) * kRadToDeg);
 }

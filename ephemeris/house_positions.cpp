@@ -12,6 +12,7 @@
 #include "foundation/numeric.h"
 #include "foundation/sexagesimal.h"
 #include "foundation/time_scale.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -28,7 +29,7 @@ constexpr int kThirdOrderSteps = 10;
 // guards against a stall, after which the last point (inside the bracket) is taken.
 constexpr int kRegulaFalsiMaxSteps = 1000;
 
-double TanDeg(double x) { return std::tan(x * kDegToRad); }
+double TanDeg(double x) { return foundation::Tangent(x * kDegToRad); }
 
 void AddRoot(TopoHouseRoots& roots, double value) {
   for (double* slot : {&roots.P1, &roots.P2, &roots.P3, &roots.P4}) {
@@ -138,8 +139,8 @@ void CircumpolarRoot(const HousePlace& place, double decl, double ra, double arm
   const double l = l_deg * kDegToRad;
   double x = second_form ? (l - kp) / (1.0 - m) : (l_deg > 90.0 ? 0.0 : 180.0 * kDegToRad);
   for (int i = 0; i < kThirdOrderSteps; ++i) {
-    const double s = std::sin(x - l);
-    const double c = std::cos(x - l);
+    const double s = foundation::Sine(x - l);
+    const double c = foundation::Cosine(x - l);
     const double f = m * x - kp - s;
     const double d = c - m;
     if (d == 0.0) return;

@@ -12,6 +12,7 @@
 #include "foundation/numeric.h"
 #include "foundation/sexagesimal.h"
 #include "foundation/time_scale.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -25,7 +26,7 @@ namespace {
 // the step costs at most two more.
 constexpr int kSemiArcMaxSteps = 10000;
 
-double TanDeg(double x) { return std::tan(x * kDegToRad); }
+double TanDeg(double x) { return foundation::Tangent(x * kDegToRad); }
 
 // The ecliptic point on the great circle through the point of right ascension a whose pole term is p;
 // p = tan(latitude) gives the Ascendant of the sidereal angle a - 90.
@@ -45,14 +46,14 @@ double EastPoint(double a, double eps) {
 class TopocentricCusps {
  public:
   TopocentricCusps(double a, double b, double c)
-      : sa_(std::sin(a)), ca_(std::cos(a)), sb_(std::sin(b)), cb_(std::cos(b)), sc_(std::sin(c)), cc_(std::cos(c)),
-        tc_(std::tan(c)) {}
+      : sa_(foundation::Sine(a)), ca_(foundation::Cosine(a)), sb_(foundation::Sine(b)), cb_(foundation::Cosine(b)), sc_(foundation::Sine(c)), cc_(foundation::Cosine(c)),
+        tc_(foundation::Tangent(c)) {}
 
   double Cusp(int j) const {
     const double k = tc_ * (1.0 - (j - 1) / 3.0);
     const double w = std::sqrt(1.0 + k * k);
     const double h = (j - 1) * std::numbers::pi / 6.0;
-    const double n[3] = {std::sin(h) / w, -std::cos(h) / w, k / w};
+    const double n[3] = {foundation::Sine(h) / w, -foundation::Cosine(h) / w, k / w};
     const double e[3] = {-sb_ * ca_, sb_ * sa_, cb_};
     double d[3] = {e[1] * n[2] - e[2] * n[1], e[2] * n[0] - e[0] * n[2], e[0] * n[1] - e[1] * n[0]};
     const bool flip = j == 1 ? d[0] < 0.0 : d[1] * -cc_ + d[2] * sc_ > 0.0;
@@ -339,7 +340,7 @@ void ChartHouses(const foundation::ChartRecord& chart, double geo_lat, double ge
   const double gmst = 15.0 * angles.Clock.At(0.0);
   const double eps = angles.Eps;
   const CosSin lat = SinCosDeg(geo_lat);
-  const double phi = std::atan(foundation::CheckedDiv(lat.s, lat.c)) * kRadToDeg;
+  const double phi = foundation::ArcTangent(foundation::CheckedDiv(lat.s, lat.c)) * kRadToDeg;
   const double armc = gmst + geo_lon;
 
   switch (system) {

@@ -7,6 +7,7 @@
 #include "ephemeris/planet_series.h"
 #include "ephemeris/trig.h"
 #include "ephemeris/venus_terms.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -16,7 +17,7 @@ static_assert(TermsFitLayout(kMarsLayout));
 
 namespace {
 
-double Wave(double a, double b, double t) { return std::sin(kTwoPi * (a + b * t)); }
+double Wave(double a, double b, double t) { return foundation::Sine(kTwoPi * (a + b * t)); }
 
 }  // namespace
 
@@ -35,7 +36,7 @@ EclipticPolar MercuryPosition(double t) {
   AddTermGroup(s, lay.groups[2], m5);
   // Saturn's single row needs only the second multiple.
   s.SetPerturberMultiple(0, 1.0, 0.0);
-  s.SetPerturberMultiple(-2, std::cos(2.0 * m6), -std::sin(2.0 * m6));
+  s.SetPerturberMultiple(-2, foundation::Cosine(2.0 * m6), -foundation::Sine(2.0 * m6));
   s.AddTerms(lay.groups[3].terms);
 
   s.DL += 2.8 + 3.2 * t;

@@ -14,6 +14,7 @@
 #include "ephemeris/trig.h"
 #include "foundation/angles.h"
 #include "foundation/time_scale.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -207,17 +208,17 @@ LatitudeInterval SeriesLatitude(double t, double half_window) {
   const double l = kTwoPiMoon * FracPositive(0.37489701 + 1325.55240982 * t + 0.00002565 * t2);
   const double d = kTwoPiMoon * FracPositive(0.82736186 + 1236.85308708 * t - 0.00000397 * t2);
   double ds = 0.0;
-  for (const MainTerm& m : kMain) ds += m.coeff * std::sin(m.p * l + m.s * d);
+  for (const MainTerm& m : kMain) ds += m.coeff * foundation::Sine(m.p * l + m.s * d);
   const double window = std::fabs(half_window);
   const double spread = kSpread + kRate * window;
-  const double sin_s = std::sin(f + ds / kArcsec);
+  const double sin_s = foundation::Sine(f + ds / kArcsec);
   const double sin_lo = std::max(-1.0, sin_s - spread), sin_hi = std::min(1.0, sin_s + spread);
   const double amp_lo = kFactMin * (18519.7 - kTableFactor * kSums.g);
   const double amp_hi = kFactMax * (18519.7 + kTableFactor * kSums.g);
   const double a_lo = sin_lo >= 0.0 ? amp_lo * sin_lo : amp_hi * sin_lo;
   const double a_hi = sin_hi <= 0.0 ? amp_lo * sin_hi : amp_hi * sin_hi;
   // The row COEFFN = kMainLat of F - 2 D with its arguments' corrections, table factor and motion.
-  const double n_main = kMainLat * std::sin(f - 2.0 * d);
+  const double n_main = kMainLat * foundation::Sine(f - 2.0 * d);
   const double n_spread = 1.0 + std::fabs(kMainLat) * std::fabs(kRateF - 2.0 * kRateD) * 1.01 * window;
   const double rest = 6.24 + kTableFactor * (kSums.n - std::fabs(kMainLat));
   return {(a_lo + n_main - n_spread - rest) / 3600.0, (a_hi + n_main + n_spread + rest) / 3600.0};
@@ -350,7 +351,7 @@ class UndecidingPoints {
     const double cx = m.Y * sun_.Z - m.Z * sun_.Y;
     const double cy = m.Z * sun_.X - m.X * sun_.Z;
     const double cz = m.X * sun_.Y - m.Y * sun_.X;
-    const double angle = std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) * kRadToDeg;
+    const double angle = foundation::ArcTangent2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) * kRadToDeg;
     // The sight line from a place turns by at most asin(sin_parallax / (1 - 1e-9)) from the geocentric one.
     const double parallax = std::asin(std::min(1.0, sin_parallax * (1.0 + 1e-9))) * kRadToDeg;
     return angle - parallax >= lo_ + kMargin;
@@ -492,7 +493,7 @@ EclipticPoint TopocentricPlaces::At(const Row& row, const Column& column) const 
   const Vector v = Direction(row, column);
   EclipticPoint out;
   out.Lon = ModReal(360, ArcTan2Pos(v.Y, v.X) * kRadToDeg);
-  out.Lat = std::atan2(v.Z, std::sqrt(v.X * v.X + v.Y * v.Y)) * kRadToDeg;
+  out.Lat = foundation::ArcTangent2(v.Z, std::sqrt(v.X * v.X + v.Y * v.Y)) * kRadToDeg;
   return out;
 }
 
@@ -539,9 +540,9 @@ double AscendantAt(double T, double latitude, double longitude) {
   const double a = 15.0 * SiderealTime(T, longitude);
   const double eps = Obliquity(T);
   // The latitude brought into [-90, 90].
-  const double phi = std::atan(SinDeg(latitude) / CosDeg(latitude));
+  const double phi = foundation::ArcTangent(SinDeg(latitude) / CosDeg(latitude));
   const double y = CosDeg(a);
-  const double x = -SinDeg(a) * CosDeg(eps) - SinDeg(eps) * std::tan(phi);
+  const double x = -SinDeg(a) * CosDeg(eps) - SinDeg(eps) * foundation::Tangent(phi);
   return ModReal(360, ArcTan2Pos(y, x) * kRadToDeg);
 }
 

@@ -9,6 +9,7 @@
 #include "ephemeris/saturn_terms.h"
 #include "ephemeris/trig.h"
 #include "ephemeris/uranus_terms.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -48,9 +49,9 @@ EclipticPolar JupiterPosition(double t) {
 
   // The great inequality's neighbour: Saturn and Uranus together.
   const double phi = 2.0 * m5 - 6.0 * m6 + 3.0 * m7;
-  s.DL += -0.8 * std::cos(phi) + 8.5 * std::sin(phi);
-  s.DR += -0.1 * std::cos(phi);
-  const CosSin xy = AddTheorem(std::cos(phi), std::sin(phi), s.C1(1), s.S1(1));
+  s.DL += -0.8 * foundation::Cosine(phi) + 8.5 * foundation::Sine(phi);
+  s.DR += -0.1 * foundation::Cosine(phi);
+  const CosSin xy = AddTheorem(foundation::Cosine(phi), foundation::Sine(phi), s.C1(1), s.S1(1));
   s.DL += 0.4 * xy.c + 0.5 * xy.s;
   s.DR += -0.7 * xy.c + 0.5 * xy.s;
   s.DB += -0.1 * xy.c;
@@ -77,10 +78,10 @@ EclipticPolar SaturnPosition(double t) {
 
   // Jupiter and Uranus together.
   const double phi = -2.0 * m5 + 5.0 * m6 - 3.0 * m7;
-  s.DL += -0.8 * std::cos(phi) - 0.1 * std::sin(phi);
-  s.DR += -0.2 * std::cos(phi) + 1.8 * std::sin(phi);
-  s.DB += 0.3 * std::cos(phi) + 0.5 * std::sin(phi);
-  CosSin xy = AddTheorem(std::cos(phi), std::sin(phi), s.C1(1), s.S1(1));
+  s.DL += -0.8 * foundation::Cosine(phi) - 0.1 * foundation::Sine(phi);
+  s.DR += -0.2 * foundation::Cosine(phi) + 1.8 * foundation::Sine(phi);
+  s.DB += 0.3 * foundation::Cosine(phi) + 0.5 * foundation::Sine(phi);
+  CosSin xy = AddTheorem(foundation::Cosine(phi), foundation::Sine(phi), s.C1(1), s.S1(1));
   s.DL += (2.4 - 0.7 * t) * xy.c + (27.8 - 0.4 * t) * xy.s;
   s.DR += 2.1 * xy.c - 0.2 * xy.s;
   xy = AddTheorem(xy.c, xy.s, s.C1(1), s.S1(1));
@@ -110,8 +111,8 @@ EclipticPolar UranusPosition(double t) {
 
   // Jupiter and Saturn on the combined arguments 2 M5 - k M6, k = 4, 5, 6.
   s.SetPerturberMultiple(0, 1.0, 0.0);
-  s.SetPerturberMultiple(-1, std::cos(m6), -std::sin(m6));
-  s.SetPerturberMultiple(-4, std::cos(2.0 * m5 - 4.0 * m6), std::sin(2.0 * m5 - 4.0 * m6));
+  s.SetPerturberMultiple(-1, foundation::Cosine(m6), -foundation::Sine(m6));
+  s.SetPerturberMultiple(-4, foundation::Cosine(2.0 * m5 - 4.0 * m6), foundation::Sine(2.0 * m5 - 4.0 * m6));
   for (int k = -4; k > -6; --k) {
     const CosSin cs = AddTheorem(s.C(k), s.S(k), s.C(-1), s.S(-1));
     s.SetPerturberMultiple(k - 1, cs.c, cs.s);
@@ -159,10 +160,10 @@ EclipticPolar PlutoPosition(double t) {
 
   // Jupiter and Saturn together.
   const double phi = m5 - m6;
-  s.DL += -9.11 * std::cos(phi) + 0.12 * std::sin(phi);
-  s.DR += -3.4 * std::cos(phi) - 3.3 * std::sin(phi);
-  s.DB += 0.81 * std::cos(phi) + 0.78 * std::sin(phi);
-  const CosSin xy = AddTheorem(std::cos(phi), std::sin(phi), s.C1(1), s.S1(1));
+  s.DL += -9.11 * foundation::Cosine(phi) + 0.12 * foundation::Sine(phi);
+  s.DR += -3.4 * foundation::Cosine(phi) - 3.3 * foundation::Sine(phi);
+  s.DB += 0.81 * foundation::Cosine(phi) + 0.78 * foundation::Sine(phi);
+  const CosSin xy = AddTheorem(foundation::Cosine(phi), foundation::Sine(phi), s.C1(1), s.S1(1));
   s.DL += 5.92 * xy.c + 0.25 * xy.s;
   s.DR += 2.3 * xy.c - 3.8 * xy.s;
   s.DB += -0.67 * xy.c - 0.51 * xy.s;
@@ -184,14 +185,14 @@ void PrecessEclipticB1950ToDate(double& L, double& B, double t) {
   const double pin = 3.044;
   const double p = (0.0243764 + 0.00000539 * t1) * t1;
 
-  const double x = std::cos(beta) * std::cos(pin - lambda);
-  const double y = std::cos(pi) * std::cos(beta) * std::sin(pin - lambda) - std::sin(pi) * std::sin(beta);
-  const double h = std::sin(pi) * std::cos(beta) * std::sin(pin - lambda) + std::cos(pi) * std::sin(beta);
+  const double x = foundation::Cosine(beta) * foundation::Cosine(pin - lambda);
+  const double y = foundation::Cosine(pi) * foundation::Cosine(beta) * foundation::Sine(pin - lambda) - foundation::Sine(pi) * foundation::Sine(beta);
+  const double h = foundation::Sine(pi) * foundation::Cosine(beta) * foundation::Sine(pin - lambda) + foundation::Cosine(pi) * foundation::Sine(beta);
 
   // Two-argument arctangents: the same angles as arctan(H / sqrt(1 - H^2)) and arctan(Y / X) plus a half
   // turn for X <= 0, without a division that fails at the poles or at X = 0.
-  B = std::atan2(h, std::sqrt((1.0 - h) * (1.0 + h))) * kDegPerRad;
-  L = 360.0 * FracPositive((pin + p - std::atan2(y, x)) / kTwoPi);
+  B = foundation::ArcTangent2(h, std::sqrt((1.0 - h) * (1.0 + h))) * kDegPerRad;
+  L = 360.0 * FracPositive((pin + p - foundation::ArcTangent2(y, x)) / kTwoPi);
 }
 
 }  // namespace natalfit::ephemeris

@@ -3,14 +3,15 @@
 #include <cmath>
 
 #include "ephemeris/trig.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
 void PerturbationSeries::SetOwnAnomaly(double m, int lowest, int highest) {
   c1_[Index(0)] = 1.0;
   s1_[Index(0)] = 0.0;
-  c1_[Index(1)] = std::cos(m);
-  s1_[Index(1)] = std::sin(m);
+  c1_[Index(1)] = foundation::Cosine(m);
+  s1_[Index(1)] = foundation::Sine(m);
   for (int k = 2; k <= highest; ++k) {
     const CosSin cs = AddTheorem(c1_[Index(k - 1)], s1_[Index(k - 1)], c1_[Index(1)], s1_[Index(1)]);
     c1_[Index(k)] = cs.c;
@@ -25,8 +26,8 @@ void PerturbationSeries::SetOwnAnomaly(double m, int lowest, int highest) {
 void PerturbationSeries::SetPerturber(double m, int lowest, int highest) {
   c_[Index(0)] = 1.0;
   s_[Index(0)] = 0.0;
-  c_[Index(-1)] = std::cos(m);
-  s_[Index(-1)] = -std::sin(m);
+  c_[Index(-1)] = foundation::Cosine(m);
+  s_[Index(-1)] = -foundation::Sine(m);
   for (int k = -1; k > lowest; --k) {
     const CosSin cs = AddTheorem(c_[Index(k)], s_[Index(k)], c_[Index(-1)], s_[Index(-1)]);
     c_[Index(k - 1)] = cs.c;

@@ -9,6 +9,7 @@
 #include "ephemeris/perturbation_series.h"
 #include "ephemeris/sun_terms.h"
 #include "ephemeris/trig.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::ephemeris {
 
@@ -32,14 +33,14 @@ EclipticPolar SunPosition(double t) {
   AddTermGroup(s, kSunLayout.groups[3], m6);
 
   // The Moon's pull on the Earth.
-  s.DL += 6.45 * std::sin(d) - 0.42 * std::sin(d - a) + 0.18 * std::sin(d + a) + 0.17 * std::sin(d - m3) -
-          0.06 * std::sin(d + m3);
-  s.DR += 30.76 * std::cos(d) - 3.06 * std::cos(d - a) + 0.85 * std::cos(d + a) - 0.58 * std::cos(d + m3) +
-          0.57 * std::cos(d - m3);
-  s.DB += 0.576 * std::sin(f);
+  s.DL += 6.45 * foundation::Sine(d) - 0.42 * foundation::Sine(d - a) + 0.18 * foundation::Sine(d + a) + 0.17 * foundation::Sine(d - m3) -
+          0.06 * foundation::Sine(d + m3);
+  s.DR += 30.76 * foundation::Cosine(d) - 3.06 * foundation::Cosine(d - a) + 0.85 * foundation::Cosine(d + a) - 0.58 * foundation::Cosine(d + m3) +
+          0.57 * foundation::Cosine(d - m3);
+  s.DB += 0.576 * foundation::Sine(f);
 
-  s.DL += 6.40 * std::sin(kTwoPi * (0.6983 + 0.0561 * t)) + 1.87 * std::sin(kTwoPi * (0.5764 + 0.4174 * t)) +
-          0.27 * std::sin(kTwoPi * (0.4189 + 0.3306 * t)) + 0.20 * std::sin(kTwoPi * (0.3581 + 2.4814 * t));
+  s.DL += 6.40 * foundation::Sine(kTwoPi * (0.6983 + 0.0561 * t)) + 1.87 * foundation::Sine(kTwoPi * (0.5764 + 0.4174 * t)) +
+          0.27 * foundation::Sine(kTwoPi * (0.4189 + 0.3306 * t)) + 0.20 * foundation::Sine(kTwoPi * (0.3581 + 2.4814 * t));
 
   EclipticPolar out;
   out.L = 360.0 * FracPositive(0.7859453 + m3 / kTwoPi + ((6191.2 + 1.1 * t) * t + s.DL) / 1296000.0);
@@ -52,7 +53,7 @@ namespace {
 
 constexpr double kArc = 206264.81;
 
-double Sine(double x) { return std::sin(kTwoPiMoon * FracPositive(x)); }
+double Sine(double x) { return foundation::Sine(kTwoPiMoon * FracPositive(x)); }
 
 // CO[j, i], SI[j, i] for j = -6..6 and the arguments i = 0 (L), 1 (LS), 2 (F), 3 (D).
 class MoonTables {
@@ -60,8 +61,8 @@ class MoonTables {
   void Fill(int i, double argument, int highest, double factor) {
     co_[i][Index(0)] = 1.0;
     si_[i][Index(0)] = 0.0;
-    co_[i][Index(1)] = std::cos(argument) * factor;
-    si_[i][Index(1)] = std::sin(argument) * factor;
+    co_[i][Index(1)] = foundation::Cosine(argument) * factor;
+    si_[i][Index(1)] = foundation::Sine(argument) * factor;
     for (int j = 2; j <= highest; ++j) {
       const CosSin cs = AddTheorem(co_[i][Index(j - 1)], si_[i][Index(j - 1)], co_[i][Index(1)], si_[i][Index(1)]);
       co_[i][Index(j)] = cs.c;
@@ -199,7 +200,7 @@ EclipticPolar MoonPosition(double t) {
   out.L = 360.0 * FracPositive((l0 + dlam / kArc) / kTwoPiMoon);
   const double s = f + ds / kArc;
   const double fact = 1.000002708 + 139.978 * dgam;
-  out.B = (fact * (18519.7 + gam1c) * std::sin(s) - 6.24 * std::sin(3.0 * s) + n) / 3600.0;
+  out.B = (fact * (18519.7 + gam1c) * foundation::Sine(s) - 6.24 * foundation::Sine(3.0 * s) + n) / 3600.0;
   sinpi *= 0.999953253;
   out.R = kArc / sinpi;
   return out;

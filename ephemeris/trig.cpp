@@ -10,13 +10,13 @@ namespace natalfit::ephemeris {
 double SinDeg(double x) {
   const double r = x * kDegToRad;
   if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
-  return std::sin(r);
+  return foundation::Sine(r);
 }
 
 double CosDeg(double x) {
   const double r = x * kDegToRad;
   if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
-  return std::cos(r);
+  return foundation::Cosine(r);
 }
 
 
@@ -31,7 +31,7 @@ double ArcSinRad(double x) {
   if (x == 1.0) return std::asin(1.0);
   if (x == -1.0) return -std::asin(1.0);
   if (!(x > -1.0 && x < 1.0)) throw foundation::FloatError("arcsine argument outside [-1, 1]");
-  return std::atan(x / std::sqrt(1.0 - x * x));
+  return std::copysign(foundation::ArcTangentOfRatio(std::fabs(x), std::sqrt(1.0 - x * x)), x);
 }
 
 double ArcCosRad(double x) {

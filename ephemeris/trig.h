@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/trig_kernels.h"
+
 namespace natalfit::ephemeris {
 
 inline constexpr double kDegToRad = 0.017453292519943295;
@@ -38,7 +40,7 @@ inline constexpr double kLargestReducible = 9223372036854775808.0;  // 2^63
 inline CosSin SinCosDeg(double x) {
   const double r = x * kDegToRad;
   if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return {0.0, 0.0};
-  return {std::cos(r), std::sin(r)};
+  return {foundation::Cosine(r), foundation::Sine(r)};
 }
 
 // Sine and cosine of r radians for |r| <= kFastTrigRange, within kFastTrigError of the true values

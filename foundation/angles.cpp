@@ -8,6 +8,7 @@
 
 #include "foundation/astro_tables.h"
 #include "foundation/numeric.h"
+#include "foundation/trig_kernels.h"
 
 namespace natalfit::foundation {
 
@@ -54,7 +55,7 @@ std::uint8_t CycleStep(std::uint8_t value, std::uint8_t count, std::uint8_t dire
 
 double ArcTan2Pos(double y, double x) {
   constexpr double pi = std::numbers::pi;
-  const double e = x == 0 ? pi / 2 : std::fabs(std::atan(y / x));
+  const double e = x == 0 ? pi / 2 : ArcTangentOfRatio(std::fabs(y), std::fabs(x));
   if (x > 0) return y >= 0 ? e : 2 * pi - e;
   return y >= 0 ? pi - e : pi + e;
 }

@@ -1,9 +1,13 @@
 // The lunation objects of the chart (the eclipses before and after birth with their moments, and the
 // prenatal new moon) for 1,000 births from 1800 to 2100 at latitudes up to 66 degrees, both eclipse
-// search modes and both grid sizes, equal bit for bit to the values in data/lunations.txt.
+// search modes and both grid sizes, equal to the values in data/lunations.txt within rounding.
 //
 // The file was written by this test from an implementation that computed every sample of every
-// search in full; any faster search must give the same bits. To write it again (only after a change
+// search in full, with the C library's sine, cosine and arctangent. The engine's own lie within about
+// an ulp of those, and a search carries that into the last bits of what it finds: a longitude may
+// differ from its recording by at most kTolerance degree and a moment by kTolerance day, where a
+// search that stopped at another sample, or an eclipse taken or refused otherwise, would differ by
+// far more. Any faster search must stay within that. To write it again (only after a change
 // that is meant to move these results):
 //
 //   NATALFIT_RECORD_LUNATIONS=tests/ephemeris/data/lunations.txt
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,6 +48,7 @@ using foundation::ChartRecord;
 using foundation::kUndefined;
 
 constexpr int kBirths = 1000;
+constexpr double kTolerance = 1e-9;
 // One birth is written as the minute since the first moment, the packed latitude and the packed
 // longitude, so that the file states its births exactly and briefly.
 constexpr std::int64_t kMinutes = std::int64_t{300} * 36525 / 100 * 1440;  // 1800-2100
@@ -174,6 +180,9 @@ void WriteFixture(const std::filesystem::path& path, const std::vector<Birth>& b
   ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
+// Values 2 and 4 of each search are moments (Julian centuries); the others are longitudes.
+bool IsMoment(std::size_t k) { return k > 0 && (k - 1) % 2 == 1; }
+
 std::string Describe(std::size_t k) {
   if (k == 0) return "object 17";
   const Search& s = kSearches[(k - 1) / 4];
@@ -206,11 +215,20 @@ TEST(LunationFixture, EveryBirthGivesTheRecordedBits) {
   for (const Recorded& r : rows) births.push_back(r.birth);
   const std::vector<Values> values = ComputeAll(births);
   int mismatches = 0;
+  std::size_t moved = 0;
+  double largest[2] = {0.0, 0.0};  // degrees, days
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (std::size_t k = 0; k < kValues; ++k) {
-      const std::uint64_t want = std::bit_cast<std::uint64_t>(rows[i].values[k]);
-      const std::uint64_t got = std::bit_cast<std::uint64_t>(values[i][k]);
-      if (want == got) continue;
+      const double want = rows[i].values[k], got = values[i][k];
+      if (std::bit_cast<std::uint64_t>(want) == std::bit_cast<std::uint64_t>(got)) continue;
+      ++moved;
+      const bool moment = IsMoment(k);
+      const bool comparable = want != kUndefined && got != kUndefined && std::isfinite(want) && std::isfinite(got);
+      const double d = !comparable ? std::numeric_limits<double>::infinity()
+                       : moment    ? std::fabs(got - want) / foundation::DAY
+                                   : std::fabs(std::remainder(got - want, 360.0));
+      largest[moment ? 1 : 0] = std::max(largest[moment ? 1 : 0], d);
+      if (d <= kTolerance) continue;
       if (++mismatches <= 20) {
         ADD_FAILURE() << "birth " << i << " (minute " << births[i].Minute << ", " << births[i].LatMinutes << "', "
                       << births[i].LonMinutes << "'): " << Describe(k) << " is " << fixtures::BitText(values[i][k])
@@ -218,6 +236,8 @@ TEST(LunationFixture, EveryBirthGivesTheRecordedBits) {
       }
     }
   }
+  std::printf("%zu values differ from the recorded bits; largest difference %.3g degree, %.3g day\n", moved,
+              largest[0], largest[1]);
   EXPECT_EQ(mismatches, 0) << "values differ from the recorded ones";
 }
 

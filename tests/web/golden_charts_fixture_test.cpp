@@ -1,5 +1,6 @@
 // Every value of 1,000 whole charts, with the demonstration model's event flags and score for each
-// birth, equal bit for bit to tests/fixtures/golden_charts.txt.gz (see tests/fixtures/golden_charts.h
+// birth, against tests/fixtures/golden_charts.txt.gz: the flags and scores bit for bit, the values
+// within kSlotTolerance (see tests/fixtures/golden_charts.h
 // for the births, the line format and how to write the file again: only after a change that is meant
 // to move these results).
 //
@@ -7,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -30,6 +33,13 @@
 
 namespace natalfit::web {
 namespace {
+
+// The recorded values were taken with the C library's sine, cosine and arctangent; the engine's own
+// lie within about an ulp of those, and the series, rotations and searches carry such differences
+// into the last bits of a value. What the service shows rests on the flags and scores, which must
+// keep their bits; a value may move by rounding, never by more than this (degrees, degrees a day,
+// AU; days for a moment).
+constexpr double kSlotTolerance = 1e-9;
 
 using fixtures::GoldenBirth;
 using fixtures::GoldenPacked;
@@ -130,6 +140,14 @@ TEST(GoldenChartFixture, EveryBirthGivesTheRecordedBits) {
   const std::vector<GoldenRow> rows =
       ComputeAll(std::vector<GoldenBirth>(births.begin(), births.begin() + static_cast<std::ptrdiff_t>(count)));
 
+  // The flags and scores must keep their bits; a slot may move by rounding within kSlotTolerance of its
+  // unit (see ChartSlotDifference), and a slot undefined on one side only is always a difference.
+  struct Largest {
+    double difference = 0.0;
+    std::size_t birth = 0, slot = 0;
+  };
+  std::array<Largest, 3> largest{};
+  std::size_t moved = 0;
   int mismatches = 0;
   const auto report = [&](std::size_t i, const std::string& what) {
     if (++mismatches <= 20) ADD_FAILURE() << "birth " << i << " (" << Describe(births[i]) << "): " << what;
@@ -151,10 +169,22 @@ TEST(GoldenChartFixture, EveryBirthGivesTheRecordedBits) {
     }
     ASSERT_EQ(got.Slots.size(), want.Slots.size()) << "birth " << i;
     for (std::size_t k = 0; k < got.Slots.size(); ++k) {
-      if (std::bit_cast<std::uint64_t>(got.Slots[k]) == std::bit_cast<std::uint64_t>(want.Slots[k])) continue;
+      const double d = fixtures::ChartSlotDifference(k, got.Slots[k], want.Slots[k]);
+      if (d > 0.0) ++moved;
+      Largest& worst = largest[static_cast<std::size_t>(fixtures::ChartSlotKind(k))];
+      if (d > worst.difference) worst = {d, i, k};
+      if (d <= kSlotTolerance) continue;
       report(i, fixtures::ChartSlotName(k) + " is " + fixtures::BitText(got.Slots[k]) + ", recorded " +
                     fixtures::BitText(want.Slots[k]));
     }
+  }
+  static constexpr const char* kKinds[] = {"angle (degrees)", "moment (days)", "other (its unit)"};
+  std::printf("%zu of the slots differ from the recorded bits\n", moved);
+  for (std::size_t kind = 0; kind < largest.size(); ++kind) {
+    const Largest& w = largest[kind];
+    if (w.difference == 0.0) continue;
+    std::printf("largest difference of an %s slot: %.3g, %s of birth %zu\n", kKinds[kind], w.difference,
+                fixtures::ChartSlotName(w.slot).c_str(), w.birth);
   }
   EXPECT_EQ(mismatches, 0) << "values differ from the recorded ones";
 }
