@@ -75,49 +75,76 @@ HousePlace HousePlaceAt(double phi) {
   return p;
 }
 
-// Bodies that rise and set: roots of sin(x + H) + c2 + c3 x on the half circle above or below the
-// horizon, split at the extrema of the function. With first_only the search ends at the first root.
-void RisingRoots(double k, double h, bool above, bool first_only, TopoHouseRoots& roots) {
-  const double c3 = above ? k / 90.0 : -k / 90.0;
-  const double c2 = above ? 0.0 : 2.0 * k;
+// Bodies that rise and set: roots of g(x) = sin(x + H) + c2 + c3 x on the half circle above or below
+// the horizon, split at the extrema of g into brackets, each with g at its ends.
+struct RisingBrackets {
+  double h = 0.0, c2 = 0.0, c3 = 0.0;
+  double edges[4] = {};
+  double g_edges[4] = {};
+  int n = 0;
+  // A body on the horizon: its one root, decided without a search.
+  bool on_horizon = false;
+  double horizon_root = 0.0;
+
+  double G(double x) const { return SinDeg(x + h) + c2 + c3 * x; }
+};
+
+RisingBrackets BracketsOf(double k, double h, bool above) {
+  RisingBrackets br;
+  br.h = h;
+  br.c3 = above ? k / 90.0 : -k / 90.0;
+  br.c2 = above ? 0.0 : 2.0 * k;
   const double lo = above ? -90.0 : 90.0;
   const double hi = above ? 90.0 : 270.0;
-  const auto g = [&](double x) { return SinDeg(x + h) + c2 + c3 * x; };
 
   // On the horizon both ends of the range are roots (g(lo) = -g(hi) = cos H + k): the body stands
   // on the Ascendant when it rises (east of the meridian) and on the Descendant when it sets.
   // Rounding would tip the search to one end, the other or neither, so the case is decided here.
-  const double g_lo = g(lo), g_hi = g(hi);
+  const double g_lo = br.G(lo), g_hi = br.G(hi);
   if (std::fabs(g_lo) < kTolerance && std::fabs(g_hi) < kTolerance) {
-    AddRoot(roots, SinDeg(h) < 0.0 ? 0.0 : 180.0);
-    return;
+    br.on_horizon = true;
+    br.horizon_root = SinDeg(h) < 0.0 ? 0.0 : 180.0;
+    return br;
   }
 
   // |c3 180 / pi| <= 1 within the limit on k; the clamp only absorbs rounding at the limit itself.
-  const double f = ArcCosRad(std::clamp(-c3 * kRadToDeg, -1.0, 1.0)) * kRadToDeg;
+  const double f = ArcCosRad(std::clamp(-br.c3 * kRadToDeg, -1.0, 1.0)) * kRadToDeg;
   const auto counts = [&](double v) { return lo < v && v <= hi; };
   double b = f - h + 360.0 * static_cast<double>(foundation::IntPart((h + hi) / 360.0 - f / 360.0));
   double d = -f - h + 360.0 * static_cast<double>(foundation::IntPart((h + hi) / 360.0 + f / 360.0));
   const bool has_b = counts(b), has_d = counts(d);
 
-  double edges[4] = {lo, 0.0, 0.0, 0.0};
+  br.edges[0] = lo;
   int n = 1;
   if (has_b && has_d) {
     if (b > d) std::swap(b, d);
-    edges[n++] = b;
-    edges[n++] = d;
+    br.edges[n++] = b;
+    br.edges[n++] = d;
   } else if (has_b || has_d) {
-    edges[n++] = has_b ? b : d;
+    br.edges[n++] = has_b ? b : d;
   }
-  edges[n++] = hi;
+  br.edges[n++] = hi;
+  br.n = n;
 
   // g at each edge once: an inner edge ends one bracket and starts the next.
-  double g_edges[4] = {g_lo, 0.0, 0.0, 0.0};
-  for (int i = 1; i + 1 < n; ++i) g_edges[i] = g(edges[i]);
-  g_edges[n - 1] = g_hi;
-  for (int i = 0; i + 1 < n; ++i) {
+  br.g_edges[0] = g_lo;
+  for (int i = 1; i + 1 < n; ++i) br.g_edges[i] = br.G(br.edges[i]);
+  br.g_edges[n - 1] = g_hi;
+  return br;
+}
+
+// The roots of a rising body, as degrees from its rising; with first_only the search ends at the
+// first root.
+void RisingRoots(double k, double h, bool above, bool first_only, TopoHouseRoots& roots) {
+  const RisingBrackets br = BracketsOf(k, h, above);
+  if (br.on_horizon) {
+    AddRoot(roots, br.horizon_root);
+    return;
+  }
+  const auto g = [&br](double x) { return br.G(x); };
+  for (int i = 0; i + 1 < br.n; ++i) {
     double x = 0.0;
-    if (RegulaFalsi(g, edges[i], edges[i + 1], g_edges[i], g_edges[i + 1], x)) {
+    if (RegulaFalsi(g, br.edges[i], br.edges[i + 1], br.g_edges[i], br.g_edges[i + 1], x)) {
       AddRoot(roots, ModReal(360, x - 90.0));
       if (first_only) return;
     }
@@ -177,14 +204,101 @@ TopoHouseRoots TopoHousePosition(double phi, double decl, double ra, double armc
 
 namespace {
 
+// One body's regula falsi in the first bracket where its g changes sign.
+struct FirstRootSearch {
+  RisingBrackets brackets;
+  int body = 0;
+  int bracket = 0;
+  double a = 0.0, b = 0.0, ga = 0.0, gb = 0.0, x = 0.0;
+  enum State { kRunning, kFound, kFailed } state = kRunning;
+};
+
+// The regula falsi of every search, one step of each in turn: each search's iterates, and so its
+// root, are RegulaFalsi's own, but the searches' steps, each a division and a sine waiting on the
+// step before, overlap in the processor instead of waiting one after another.
+void RunInTurns(FirstRootSearch* searches, int count) {
+  int running = count;
+  for (int n = 0; n < kRegulaFalsiMaxSteps && running > 0; ++n) {
+    for (int j = 0; j < count; ++j) {
+      FirstRootSearch& s = searches[j];
+      if (s.state != FirstRootSearch::kRunning) continue;
+      s.x = (s.a * s.gb - s.b * s.ga) / (s.gb - s.ga);
+      const double gx = s.brackets.G(s.x);
+      if (!std::isfinite(gx)) {
+        s.state = FirstRootSearch::kFailed;
+        --running;
+      } else if (std::fabs(gx) < kTolerance) {
+        s.state = FirstRootSearch::kFound;
+        --running;
+      } else if (s.ga * gx > 0.0) {
+        s.a = s.x;
+        s.ga = gx;
+      } else {
+        s.b = s.x;
+        s.gb = gx;
+      }
+    }
+  }
+}
+
 void PositionsAt(const HousePlace& place, double armc, const foundation::BodyValues& ra,
                  const foundation::ObjectValues& decl, foundation::BodyValues& house_pos) {
   house_pos.fill(kUndefined);
+  // The first root is the house position, as HouseRoots with first_only finds it: circumpolar bodies
+  // and bodies on the horizon at once, the others' regula falsi in turns below.
+  FirstRootSearch searches[foundation::kBodyCount];
+  int count = 0;
   for (int b = 0; b < foundation::kBodyCount; ++b) {
     if (ra[b] == kUndefined || decl[b] == kUndefined) continue;
-    // The first root is the house position; the search stops there.
-    const TopoHouseRoots roots = HouseRoots(place, decl[b], ra[b], armc, true);
-    if (roots.P1 != kUndefined) house_pos[b] = ModReal(360, roots.P1);
+    if (!std::isfinite(place.phi) || !std::isfinite(decl[b]) || !std::isfinite(ra[b]) || !std::isfinite(armc)) continue;
+    const double k = place.tan_phi * TanDeg(decl[b]);
+    const double h = armc - ra[b];
+    const CosSin d = SinCosDeg(decl[b]);
+    const bool above = d.s * place.sin_phi + d.c * place.cos_phi * CosDeg(h) > 0.0;
+    if (!std::isfinite(k)) continue;
+    if (std::fabs(k) > kHalfPi) {
+      TopoHouseRoots roots{kUndefined, kUndefined, kUndefined, kUndefined};
+      CircumpolarRoot(place, decl[b], ra[b], armc, k, above, roots);
+      if (roots.P1 != kUndefined) house_pos[b] = ModReal(360, roots.P1);
+      continue;
+    }
+    FirstRootSearch& s = searches[count];
+    s.brackets = BracketsOf(k, h, above);
+    if (s.brackets.on_horizon) {
+      house_pos[b] = ModReal(360, s.brackets.horizon_root);
+      continue;
+    }
+    // RegulaFalsi takes the first bracket whose ends differ in sign.
+    int i = 0;
+    while (i + 1 < s.brackets.n && !(s.brackets.g_edges[i] * s.brackets.g_edges[i + 1] < 0.0)) ++i;
+    if (i + 1 >= s.brackets.n) continue;
+    s.body = b;
+    s.bracket = i;
+    s.a = s.brackets.edges[i];
+    s.b = s.brackets.edges[i + 1];
+    s.ga = s.brackets.g_edges[i];
+    s.gb = s.brackets.g_edges[i + 1];
+    s.x = s.a;
+    s.state = FirstRootSearch::kRunning;
+    ++count;
+  }
+  RunInTurns(searches, count);
+  for (int j = 0; j < count; ++j) {
+    const FirstRootSearch& s = searches[j];
+    if (s.state != FirstRootSearch::kFailed) {
+      house_pos[s.body] = ModReal(360, ModReal(360, s.x - 90.0));
+      continue;
+    }
+    // A search that met a non-finite g goes on, as RegulaFalsi's caller does, with the next brackets.
+    const auto g = [&s](double x) { return s.brackets.G(x); };
+    for (int i = s.bracket + 1; i + 1 < s.brackets.n; ++i) {
+      double x = 0.0;
+      if (RegulaFalsi(g, s.brackets.edges[i], s.brackets.edges[i + 1], s.brackets.g_edges[i],
+                      s.brackets.g_edges[i + 1], x)) {
+        house_pos[s.body] = ModReal(360, ModReal(360, x - 90.0));
+        break;
+      }
+    }
   }
 }
 

@@ -59,29 +59,40 @@ void PerturbationSeries::AddPerturbationTerm(int I1, int I, int IT, double DLC, 
   DB += DBC * u_ + DBS * v_;
 }
 
+namespace {
+
+// Two doubles in one register (a vector of the compiler, which takes SSE2 or its like): the cosine
+// and sine parts of a term side by side.
+using Pair = double __attribute__((vector_size(16)));
+
+}  // namespace
+
 void PerturbationSeries::AddTerms(std::span<const PerturbationTerm> terms) {
-  // AddPerturbationTerm for each row, with the running sums and the last argument in locals: the
-  // same products and sums in the same order.
-  double u = u_, v = v_, dl = DL, dr = DR, db = DB;
+  // AddPerturbationTerm for each row with the cosine and sine of the argument side by side: each sum
+  // keeps its cosine terms and its sine terms apart and adds the two at the end, so the sums may
+  // differ from the row-by-row ones in their last bits. The argument itself, c1 c - s1 s and
+  // s1 c + c1 s, and its multiples by t have the bits AddPerturbationTerm gives them.
+  Pair uv = {u_, v_};
+  Pair dl = {DL, 0.0}, dr = {DR, 0.0}, db = {DB, 0.0};
+  const Pair tt = {t_, t_};
   for (const PerturbationTerm& r : terms) {
     if (r.IT == 0) {
       const std::size_t i1 = FittedIndex(r.I1), i = FittedIndex(r.I);
-      const CosSin cs = AddTheorem(c1_[i1], s1_[i1], c_[i], s_[i]);
-      u = cs.c;
-      v = cs.s;
+      const double c1 = c1_[i1], s1 = s1_[i1], c = c_[i], s = s_[i];
+      const Pair own = {c1, s1}, turned = {-s1, c1}, cc = {c, c}, ss = {s, s};
+      uv = own * cc + turned * ss;
     } else {
-      u *= t_;
-      v *= t_;
+      uv *= tt;
     }
-    dl += r.DLC * u + r.DLS * v;
-    dr += r.DRC * u + r.DRS * v;
-    db += r.DBC * u + r.DBS * v;
+    dl += Pair{r.DLC, r.DLS} * uv;
+    dr += Pair{r.DRC, r.DRS} * uv;
+    db += Pair{r.DBC, r.DBS} * uv;
   }
-  u_ = u;
-  v_ = v;
-  DL = dl;
-  DR = dr;
-  DB = db;
+  u_ = uv[0];
+  v_ = uv[1];
+  DL = dl[0] + dl[1];
+  DR = dr[0] + dr[1];
+  DB = db[0] + db[1];
 }
 
 void AddTermGroup(PerturbationSeries& series, const TermGroup& group, double anomaly) {

@@ -7,26 +7,6 @@
 
 namespace natalfit::ephemeris {
 
-double SinDeg(double x) {
-  const double r = x * kDegToRad;
-  if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
-  return foundation::Sine(r);
-}
-
-double CosDeg(double x) {
-  const double r = x * kDegToRad;
-  if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
-  return foundation::Cosine(r);
-}
-
-
-double FracPositive(double x) {
-  double f = x - std::trunc(x);
-  if (f < 0.0) f += 1.0;
-  // A tiny negative fraction rounds up to 1 when the 1 is added; it stands for 0.
-  return f < 1.0 ? f : 0.0;
-}
-
 double ArcSinRad(double x) {
   if (x == 1.0) return std::asin(1.0);
   if (x == -1.0) return -std::asin(1.0);

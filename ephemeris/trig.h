@@ -16,13 +16,29 @@ inline constexpr double kRadToDeg = 57.29577951308232;
 inline constexpr double kTwoPi = 6.283185307;
 inline constexpr double kTwoPiMoon = 6.283185308;
 
+// The processor's sine and cosine refused arguments of this size; the result was 0.
+inline constexpr double kLargestReducible = 9223372036854775808.0;  // 2^63
+
 // Sine and cosine of an angle in degrees. A finite argument too large to reduce (|radians| >= 2^63)
 // gives 0; a non-finite argument gives NaN, never a silent 0.
-double SinDeg(double x);
-double CosDeg(double x);
+inline double SinDeg(double x) {
+  const double r = x * kDegToRad;
+  if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
+  return foundation::Sine(r);
+}
+inline double CosDeg(double x) {
+  const double r = x * kDegToRad;
+  if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return 0.0;
+  return foundation::Cosine(r);
+}
 
 // X - Trunc(X), plus 1 when that is negative: the fraction in [0, 1) of a count of revolutions.
-double FracPositive(double x);
+inline double FracPositive(double x) {
+  double f = x - std::trunc(x);
+  if (f < 0.0) f += 1.0;
+  // A tiny negative fraction rounds up to 1 when the 1 is added; it stands for 0.
+  return f < 1.0 ? f : 0.0;
+}
 
 // 2 pi FracPositive(a + b t): an anomaly in radians from its revolutions a at t = 0 and b per century.
 inline double Anomaly(double a, double b, double t) { return kTwoPi * FracPositive(a + b * t); }
@@ -32,15 +48,12 @@ struct CosSin {
   double c;
   double s;
 };
-// The processor's sine and cosine refused arguments of this size; the result was 0.
-inline constexpr double kLargestReducible = 9223372036854775808.0;  // 2^63
-
-// CosDeg and SinDeg of one angle at once, each bit for bit as those give it (inline: the compiler takes
-// both from one sincos, which gives the bits of sin and cos apart).
+// CosDeg and SinDeg of one angle at once, each bit for bit as those give it.
 inline CosSin SinCosDeg(double x) {
   const double r = x * kDegToRad;
   if (std::isfinite(r) && std::fabs(r) >= kLargestReducible) return {0.0, 0.0};
-  return {foundation::Cosine(r), foundation::Sine(r)};
+  const foundation::CosSinPair p = foundation::CosineSine(r);
+  return {p.c, p.s};
 }
 
 // Sine and cosine of r radians for |r| <= kFastTrigRange, within kFastTrigError of the true values

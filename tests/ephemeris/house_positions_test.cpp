@@ -161,6 +161,57 @@ TEST(TopocentricHousePositions, FromTheChartsPlaceAsFromThePersonAlone) {
   }
 }
 
+// A chart's ten searches run in turns, bit for bit as each body's own search gives its first root: at
+// every latitude of the table, for rising bodies in every bracket, circumpolar ones, bodies on the
+// horizon and undefined ones side by side, at several sidereal angles.
+TEST(TopocentricHousePositions, AllBodiesAtOnceAsEachAlone) {
+  foundation::PersonRecord person;
+  person.Year = 2001;
+  person.Month = 9;
+  person.Day = 9;
+  person.Time = 13.05;
+  person.Zone = 0.0;
+  person.Longitude = 0.0;
+  const double tp = foundation::PersonToT(person);
+  int compared = 0, defined = 0;
+  for (const double phi : {-85.0, -66.5, -40.0, -12.0, 0.0, 23.4, 48.1, 61.0, 66.6, 72.0, 89.0}) {
+    const CosSin cs = SinCosDeg(phi);
+    for (const double armc : {0.0, 91.3, 187.0, 275.25}) {
+      for (int round = 0; round < 6; ++round) {
+        foundation::BodyValues ra = foundation::UndefinedValues<10>();
+        foundation::ObjectValues decl = foundation::UndefinedValues<40>();
+        for (int b = 0; b < 10; ++b) {
+          ra[b] = std::fmod(armc + 37.0 * b + 61.0 * round, 360.0);
+          decl[b] = -28.0 + 6.1 * b + 0.7 * round;
+        }
+        if (round == 1) ra[4] = kUndefined;
+        if (round == 2) decl[7] = kUndefined;
+        // On the horizon: cos H = -tan phi tan decl, the ends of the rising search both roots.
+        if (round == 3 && std::fabs(phi) < 60.0) {
+          const double c = -std::tan(phi * kDegToRad) * std::tan(decl[6] * kDegToRad);
+          ra[6] = armc - std::acos(c) * kRadToDeg;
+        }
+        const ChartPlace place{tp, phi, cs.s, cs.c, 0.0, armc};
+        foundation::BodyValues got;
+        got.fill(0.0);
+        TopocentricHousePositions(person, place, ra, decl, got);
+        for (int b = 0; b < 10; ++b) {
+          SCOPED_TRACE(testing::Message() << "phi " << phi << " armc " << armc << " round " << round << " body " << b);
+          double want = kUndefined;
+          if (ra[b] != kUndefined && decl[b] != kUndefined) {
+            const double p1 = TopoHousePosition(phi, decl[b], ra[b], armc).P1;
+            if (p1 != kUndefined) want = foundation::ModReal(360, p1);
+          }
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(got[b]), std::bit_cast<std::uint64_t>(want));
+          ++compared;
+          if (want != kUndefined) ++defined;
+        }
+      }
+    }
+  }
+  EXPECT_GT(defined, compared * 9 / 10);
+}
+
 // A body at zero altitude stands on the Ascendant when it rises (position 0) and on the
 // Descendant when it sets (180), whichever way rounding tips the two ends of the search range.
 TEST(TopoHousePosition, ABodyOnTheHorizon) {
