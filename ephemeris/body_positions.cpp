@@ -52,11 +52,13 @@ Rates BodyRates(int body, double t) {
       break;
     case 1: {
       const double m = Anomaly(0.4855407, 415.2014314, t);
-      r.DL = 714.00 + 292.66 * foundation::Cosine(m) + 71.96 * foundation::Cosine(2 * m) + 18.16 * foundation::Cosine(3 * m) +
-             4.61 * foundation::Cosine(4 * m) + 3.81 * foundation::Sine(2 * m) + 2.43 * foundation::Sine(3 * m) + 1.08 * foundation::Sine(4 * m);
+      r.DL = 714.00 + 292.66 * foundation::Cosine(m) + 71.96 * foundation::Cosine(2 * m) +
+             18.16 * foundation::Cosine(3 * m) + 4.61 * foundation::Cosine(4 * m) + 3.81 * foundation::Sine(2 * m) +
+             2.43 * foundation::Sine(3 * m) + 1.08 * foundation::Sine(4 * m);
       r.DR = 55.94 * foundation::Sine(m) + 11.36 * foundation::Sine(2 * m) + 2.60 * foundation::Sine(3 * m);
-      r.DB = 73.40 * foundation::Cosine(m) + 29.82 * foundation::Cosine(2 * m) + 10.22 * foundation::Cosine(3 * m) + 3.28 * foundation::Cosine(4 * m) -
-             40.44 * foundation::Sine(m) - 16.55 * foundation::Sine(2 * m) - 5.56 * foundation::Sine(3 * m) - 1.72 * foundation::Sine(4 * m);
+      r.DB = 73.40 * foundation::Cosine(m) + 29.82 * foundation::Cosine(2 * m) + 10.22 * foundation::Cosine(3 * m) +
+             3.28 * foundation::Cosine(4 * m) - 40.44 * foundation::Sine(m) - 16.55 * foundation::Sine(2 * m) -
+             5.56 * foundation::Sine(3 * m) - 1.72 * foundation::Sine(4 * m);
       break;
     }
     case 2: {
@@ -187,11 +189,12 @@ void Nutation(double t, Reduction& r) {
   const double n = kTwoPi * foundation::Frac(0.347346 - 5.372447 * t);
   const double eps = 0.4090928 - 2.2696e-4 * t;
 
-  const double dpsi = (-17.200 * foundation::Sine(n) - 1.319 * foundation::Sine(2 * (f - d + n)) - 0.227 * foundation::Sine(2 * (f + n)) +
-                       0.206 * foundation::Sine(2 * n) + 0.143 * foundation::Sine(ls)) /
-                      206264.8062;
-  r.deps = (9.203 * foundation::Cosine(n) + 0.574 * foundation::Cosine(2 * (f - d + n)) + 0.098 * foundation::Cosine(2 * (f + n)) -
-            0.090 * foundation::Cosine(2 * n)) /
+  const double dpsi =
+      (-17.200 * foundation::Sine(n) - 1.319 * foundation::Sine(2 * (f - d + n)) -
+       0.227 * foundation::Sine(2 * (f + n)) + 0.206 * foundation::Sine(2 * n) + 0.143 * foundation::Sine(ls)) /
+      206264.8062;
+  r.deps = (9.203 * foundation::Cosine(n) + 0.574 * foundation::Cosine(2 * (f - d + n)) +
+            0.098 * foundation::Cosine(2 * (f + n)) - 0.090 * foundation::Cosine(2 * n)) /
            206264.8062;
   r.nut_c = dpsi * foundation::Cosine(eps);
   r.nut_s = dpsi * foundation::Sine(eps);

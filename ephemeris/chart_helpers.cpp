@@ -78,12 +78,14 @@ double BodySiderealLongitudeAt(std::uint8_t obj, double T, double lon, double la
 
 double RightAscensionToLongitude(double ra) {
   const double a = ra * kDegToRad;
-  return ModReal(360, ArcTan2Pos(foundation::Sine(a), foundation::Cosine(a) * foundation::Cosine(FixedObliquity)) * kRadToDeg);
+  return ModReal(
+      360, ArcTan2Pos(foundation::Sine(a), foundation::Cosine(a) * foundation::Cosine(FixedObliquity)) * kRadToDeg);
 }
 
 double LongitudeToRightAscension(double lon) {
   const double l = lon * kDegToRad;
-  return ModReal(360, ArcTan2Pos(foundation::Sine(l) * foundation::Cosine(FixedObliquity), foundation::Cosine(l)) * kRadToDeg);
+  return ModReal(
+      360, ArcTan2Pos(foundation::Sine(l) * foundation::Cosine(FixedObliquity), foundation::Cosine(l)) * kRadToDeg);
 }
 
 int IsoWeekday(std::int32_t year, std::int32_t month, std::int32_t day) {

@@ -46,7 +46,12 @@ double EastPoint(double a, double eps) {
 class TopocentricCusps {
  public:
   TopocentricCusps(double a, double b, double c)
-      : sa_(foundation::Sine(a)), ca_(foundation::Cosine(a)), sb_(foundation::Sine(b)), cb_(foundation::Cosine(b)), sc_(foundation::Sine(c)), cc_(foundation::Cosine(c)),
+      : sa_(foundation::Sine(a)),
+        ca_(foundation::Cosine(a)),
+        sb_(foundation::Sine(b)),
+        cb_(foundation::Cosine(b)),
+        sc_(foundation::Sine(c)),
+        cc_(foundation::Cosine(c)),
         tc_(foundation::Tangent(c)) {}
 
   double Cusp(int j) const {

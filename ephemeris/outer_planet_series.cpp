@@ -186,8 +186,10 @@ void PrecessEclipticB1950ToDate(double& L, double& B, double t) {
   const double p = (0.0243764 + 0.00000539 * t1) * t1;
 
   const double x = foundation::Cosine(beta) * foundation::Cosine(pin - lambda);
-  const double y = foundation::Cosine(pi) * foundation::Cosine(beta) * foundation::Sine(pin - lambda) - foundation::Sine(pi) * foundation::Sine(beta);
-  const double h = foundation::Sine(pi) * foundation::Cosine(beta) * foundation::Sine(pin - lambda) + foundation::Cosine(pi) * foundation::Sine(beta);
+  const double y = foundation::Cosine(pi) * foundation::Cosine(beta) * foundation::Sine(pin - lambda) -
+                   foundation::Sine(pi) * foundation::Sine(beta);
+  const double h = foundation::Sine(pi) * foundation::Cosine(beta) * foundation::Sine(pin - lambda) +
+                   foundation::Cosine(pi) * foundation::Sine(beta);
 
   // Two-argument arctangents: the same angles as arctan(H / sqrt(1 - H^2)) and arctan(Y / X) plus a half
   // turn for X <= 0, without a division that fails at the poles or at X = 0.

@@ -33,14 +33,16 @@ EclipticPolar SunPosition(double t) {
   AddTermGroup(s, kSunLayout.groups[3], m6);
 
   // The Moon's pull on the Earth.
-  s.DL += 6.45 * foundation::Sine(d) - 0.42 * foundation::Sine(d - a) + 0.18 * foundation::Sine(d + a) + 0.17 * foundation::Sine(d - m3) -
-          0.06 * foundation::Sine(d + m3);
-  s.DR += 30.76 * foundation::Cosine(d) - 3.06 * foundation::Cosine(d - a) + 0.85 * foundation::Cosine(d + a) - 0.58 * foundation::Cosine(d + m3) +
-          0.57 * foundation::Cosine(d - m3);
+  s.DL += 6.45 * foundation::Sine(d) - 0.42 * foundation::Sine(d - a) + 0.18 * foundation::Sine(d + a) +
+          0.17 * foundation::Sine(d - m3) - 0.06 * foundation::Sine(d + m3);
+  s.DR += 30.76 * foundation::Cosine(d) - 3.06 * foundation::Cosine(d - a) + 0.85 * foundation::Cosine(d + a) -
+          0.58 * foundation::Cosine(d + m3) + 0.57 * foundation::Cosine(d - m3);
   s.DB += 0.576 * foundation::Sine(f);
 
-  s.DL += 6.40 * foundation::Sine(kTwoPi * (0.6983 + 0.0561 * t)) + 1.87 * foundation::Sine(kTwoPi * (0.5764 + 0.4174 * t)) +
-          0.27 * foundation::Sine(kTwoPi * (0.4189 + 0.3306 * t)) + 0.20 * foundation::Sine(kTwoPi * (0.3581 + 2.4814 * t));
+  s.DL += 6.40 * foundation::Sine(kTwoPi * (0.6983 + 0.0561 * t)) +
+          1.87 * foundation::Sine(kTwoPi * (0.5764 + 0.4174 * t)) +
+          0.27 * foundation::Sine(kTwoPi * (0.4189 + 0.3306 * t)) +
+          0.20 * foundation::Sine(kTwoPi * (0.3581 + 2.4814 * t));
 
   EclipticPolar out;
   out.L = 360.0 * FracPositive(0.7859453 + m3 / kTwoPi + ((6191.2 + 1.1 * t) * t + s.DL) / 1296000.0);
