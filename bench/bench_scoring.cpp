@@ -78,7 +78,7 @@ void BM_ScoreOneBirthReadingTheFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ScoreOneBirthReadingTheFiles)->Unit(benchmark::kMicrosecond);
 
-// The scorer's copy of the model read once (the files are still checked for changes).
+// A scorer made from the model read once: the files checked for changes, its own state started.
 void BM_LoadModel(benchmark::State& state) {
   for (auto _ : state) {
     TSingleNeuro scorer(ModelPath());
