@@ -78,7 +78,7 @@ void BM_ScoreOneBirthReadingTheFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ScoreOneBirthReadingTheFiles)->Unit(benchmark::kMicrosecond);
 
-// The scorer's copy of the model read once (the files are still checked for changes).
+// A scorer made from the model read once: the files checked for changes, its own state started.
 void BM_LoadModel(benchmark::State& state) {
   for (auto _ : state) {
     TSingleNeuro scorer(ModelPath());
@@ -147,18 +147,18 @@ void BM_EvaluateEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateEvents)->Unit(benchmark::kMicrosecond);
 
+// The scorer's pass: the network as read, laid out once, with a state of its own.
 void BM_ForwardPass(benchmark::State& state) {
-  TSingleNeuro scorer(ModelPath());
+  const TSingleNeuro scorer(ModelPath());
   natalfit::neural::TNatalPerson person(Birth(), natalfit::foundation::kUndefined, 0.0, 0.0);
   person.Evaluate(scorer.Events, RequestSettings());
   const natalfit::neural::TNatalPersonInput input(person);
-  scorer.Net.Input = &input;
-  std::vector<double> outputs;
+  const natalfit::neural::NetworkPass pass(scorer.Net);
+  natalfit::neural::NetworkPassState run;
+  pass.Start(run);
   for (auto _ : state) {
-    scorer.Net.Compute(outputs);
-    benchmark::DoNotOptimize(outputs[0]);
+    benchmark::DoNotOptimize(pass.Compute(input, run)[0]);
   }
-  scorer.Net.Input = nullptr;
 }
 BENCHMARK(BM_ForwardPass)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // with the format error; never an access outside the image or a network that cannot run.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -35,12 +36,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (net.LayerCount() != 3) fuzz::Finding("a loaded network has other than three layers");
+  // The pass laid out for sharing runs as the network itself, pass after pass (the second reads
+  // what the first left behind).
+  const neural::NetworkPass pass(net);
+  neural::NetworkPassState state;
+  pass.Start(state);
   const AllOn input(net.LayerSize(1));
   net.Input = &input;
-  std::vector<double> outputs;
-  net.Compute(outputs);
-  if (outputs.size() != static_cast<std::size_t>(net.LayerSize(net.LayerCount()))) {
-    fuzz::Finding("the pass gave another number of outputs than the last layer has");
+  for (int k = 0; k < 2; ++k) {
+    std::vector<double> outputs;
+    net.Compute(outputs);
+    if (outputs.size() != static_cast<std::size_t>(net.LayerSize(net.LayerCount()))) {
+      fuzz::Finding("the pass gave another number of outputs than the last layer has");
+    }
+    const std::span<const double> shared = pass.Compute(input, state);
+    if (shared.size() != outputs.size() ||
+        std::memcmp(shared.data(), outputs.data(), outputs.size() * sizeof(double)) != 0) {
+      fuzz::Finding("the laid-out pass gave other outputs than the network");
+    }
   }
   return 0;
 }

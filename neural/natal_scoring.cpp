@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -168,13 +169,10 @@ bool StampFiles(const std::array<std::string, 2>& files, Stamps& stamps) {
 
 // A service reads one model; the bound only keeps stray paths from piling up.
 constexpr std::size_t kMaxCachedModels = 8;
-// Networks kept for reuse per model: never more than were scoring at once, and at most this many.
-constexpr std::size_t kMaxSpareNets = 64;
 
 }  // namespace
 
-// A model as read from its files. Its events are read by every scorer of it; its network is never
-// computed with, only copied into each scorer's own.
+// A model as read from its files, read by every scorer of it and changed by none.
 struct TSingleNeuro::Model {
   std::string Name;
   std::array<std::string, 2> Files;  // the ".NN1" and ".NN2" names
@@ -184,14 +182,17 @@ struct TSingleNeuro::Model {
   // What the events need in the natal charts and in the transit records.
   foundation::PointSet NatalObjects;
   foundation::PointSet TransitObjects;
-
-  // Networks of finished scorers, to be copied over by the next ones: a copy into a network of the
-  // same shape reuses its memory.
-  std::mutex SpareMutex;
-  std::vector<TNeuroNet> SpareNets;
+  // The pass of Net; each scorer starts a state of its own from it.
+  std::optional<NetworkPass> Pass;
 };
 
 namespace {
+
+void ReadModel(const std::filesystem::path& path, TSingleNeuro::Model& model) {
+  LoadModel(path, model.Name, model.Net, model.Events);
+  model.Events.GetRequiredObjects(model.NatalObjects, model.TransitObjects);
+  model.Pass.emplace(model.Net);
+}
 
 std::shared_ptr<TSingleNeuro::Model> NewModel(const std::filesystem::path& path) {
   auto model = std::make_shared<TSingleNeuro::Model>();
@@ -221,8 +222,7 @@ std::shared_ptr<TSingleNeuro::Model> ModelFromCache(const std::string& path) {
 
   std::shared_ptr<TSingleNeuro::Model> model = NewModel(path);
   const bool stamped = StampFiles(model->Files, model->Stamped);
-  LoadModel(path, model->Name, model->Net, model->Events);
-  model->Events.GetRequiredObjects(model->NatalObjects, model->TransitObjects);
+  ReadModel(path, *model);
   // A file changed while being read is stamped again on the next request and read anew.
   if (stamped && StampFiles(model->Files, stamps) && stamps == model->Stamped) {
     const std::lock_guard lock(mutex);
@@ -238,38 +238,19 @@ TSingleNeuro::TSingleNeuro(const std::filesystem::path& path, ModelSource source
     : TSingleNeuro(path.native(), source) {}
 
 TSingleNeuro::TSingleNeuro(const std::string& path, ModelSource source)
-    : model_(source == ModelSource::Files ? NewModel(path) : ModelFromCache(path)), Events(model_->Events) {
-  if (source == ModelSource::Files) {
-    LoadModel(path, model_->Name, model_->Net, model_->Events);
-    model_->Events.GetRequiredObjects(model_->NatalObjects, model_->TransitObjects);
-    Net = std::move(model_->Net);
-    return;
-  }
-  {
-    const std::lock_guard lock(model_->SpareMutex);
-    if (!model_->SpareNets.empty()) {
-      Net = std::move(model_->SpareNets.back());
-      model_->SpareNets.pop_back();
-    }
-  }
-  Net = model_->Net;
+    : model_(source == ModelSource::Files ? NewModel(path) : ModelFromCache(path)),
+      Net(model_->Net),
+      Events(model_->Events) {
+  if (source == ModelSource::Files) ReadModel(path, *model_);
+  model_->Pass->Start(state_);
 }
 
-TSingleNeuro::~TSingleNeuro() {
-  Net.Input = nullptr;
-  try {
-    const std::lock_guard lock(model_->SpareMutex);
-    if (model_->SpareNets.size() < kMaxSpareNets) model_->SpareNets.push_back(std::move(Net));
-  } catch (...) {
-    // Without room to keep it, the network is freed with the scorer.
-  }
-}
+TSingleNeuro::~TSingleNeuro() = default;
 
 void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, const foundation::Settings& settings,
                        const ScoringProgress& progress, events::DynamicChartWork* work) {
   Results.Clear();
   const int count = static_cast<int>(records.size());
-  std::vector<double> outputs;
   for (int i = 0; i < count; ++i) {
     const foundation::PackedBirthRecord& record = records[static_cast<std::size_t>(i)];
     foundation::EventDate date;
@@ -277,15 +258,7 @@ void TSingleNeuro::Run(std::span<const foundation::PackedBirthRecord> records, c
     TNatalPerson person(record, date.EventTime, date.EventLatitude, date.EventLongitude);
     person.Evaluate(Events, model_->NatalObjects, model_->TransitObjects, settings, work);
 
-    const TNatalPersonInput input(person);
-    Net.Input = &input;
-    try {
-      Net.Compute(outputs);
-    } catch (...) {
-      Net.Input = nullptr;
-      throw;
-    }
-    Net.Input = nullptr;
+    const std::span<const double> outputs = model_->Pass->Compute(TNatalPersonInput(person), state_);
     // A score the network could not give would show as a confident full fitness.
     if (outputs.empty() || outputs[0] == kUndefined || !std::isfinite(outputs[0])) {
       throw foundation::Error("model " + model_->Name + ": the network gives no score for record " +

@@ -74,9 +74,10 @@ using ScoringProgress = std::function<void(int position)>;
 // stat of each file per scorer); a file written again or replaced is read again.
 enum class ModelSource { Cache, Files };
 
-// One loaded model. The network is the scorer's own: it keeps its neurons' outputs between passes,
-// so a scorer serves one request on one thread, and each one starts from the network as read. The
-// event model is read-only and shared by the scorers of one reading of the files.
+// One loaded model. The network, its pass and the event model are read-only and shared by the
+// scorers of one reading of the files; what a pass leaves behind (the neurons' outputs, which the
+// next pass of the same scorer reads) is the scorer's own, so a scorer serves one request on one
+// thread, and each one starts from the network as read.
 class TSingleNeuro {
  public:
   struct Model;
@@ -101,9 +102,11 @@ class TSingleNeuro {
 
  private:
   std::shared_ptr<Model> model_;
+  NetworkPassState state_;
 
  public:
-  TNeuroNet Net;
+  // The network as read. Not the scorer's own, as Events.
+  const TNeuroNet& Net;
   // Not the scorer's own: the list is the same for every request of one reading of the files, so
   // the scorers of it share one instead of each copying it, and none changes it (one list
   // evaluates on several threads at once).

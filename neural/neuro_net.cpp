@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -170,15 +171,12 @@ void TNeuroNet::BuildFullyConnected(int hidden, int outputs) {
   CountLinks();
 }
 
-void TNeuroNet::Compute(std::vector<double>& outputs) {
-  if (Input == nullptr) {
-    throw std::logic_error("the network has no input provider");
-  }
-  const int count = std::max(0, Input->GetCount());
-  const int kept = std::min(count, kMaxInputValues);
-  if (inputValues_.size() < static_cast<std::size_t>(kept)) {
-    inputValues_.resize(static_cast<std::size_t>(kept), 0.0);
-  }
+namespace {
+
+// Reads the `count` inputs of `input` with their noise: input I (1-based) goes to into[I-1] when
+// I <= into.size(), the rest are drawn for and dropped. An undefined value becomes 0.5 and a zero
+// one a hundredth of its draw.
+void ReadInputs(const TInputAbstract& input, int count, std::span<double> into) {
   // Every input consumes one draw, whether or not it is used, in input order; the draws of a block
   // of inputs are taken at once, after its values, and an input whose value cannot be read
   // leaves the draws of the inputs before it taken.
@@ -189,7 +187,7 @@ void TNeuroNet::Compute(std::vector<double>& outputs) {
     const int n = std::min(kBlock, count - first + 1);
     for (int k = 0; k < n; ++k) {
       try {
-        values[static_cast<std::size_t>(k)] = Input->GetValue(first + k);
+        values[static_cast<std::size_t>(k)] = input.GetValue(first + k);
       } catch (...) {
         platform::random::FillUniform01(std::span<double>(draws.data(), static_cast<std::size_t>(k)));
         throw;
@@ -197,7 +195,7 @@ void TNeuroNet::Compute(std::vector<double>& outputs) {
     }
     platform::random::FillUniform01(std::span<double>(draws.data(), static_cast<std::size_t>(n)));
     for (int k = 0; k < n; ++k) {
-      const int i = first + k;
+      const auto i = static_cast<std::size_t>(first + k);
       double value = values[static_cast<std::size_t>(k)];
       if (value == kUndefined) {
         value = 0.5;
@@ -205,11 +203,29 @@ void TNeuroNet::Compute(std::vector<double>& outputs) {
       if (value == 0.0) {
         value = 0.01 * draws[static_cast<std::size_t>(k)];
       }
-      if (i <= kept) {
-        inputValues_[static_cast<std::size_t>(i - 1)] = value;
+      if (i <= into.size()) {
+        into[i - 1] = value;
       }
     }
   }
+}
+
+double ReportedOutput(double value) {
+  return (!std::isfinite(value) || std::fabs(value) > 100.0) ? kUndefined : value;
+}
+
+}  // namespace
+
+void TNeuroNet::Compute(std::vector<double>& outputs) {
+  if (Input == nullptr) {
+    throw std::logic_error("the network has no input provider");
+  }
+  const int count = std::max(0, Input->GetCount());
+  const int kept = std::min(count, kMaxInputValues);
+  if (inputValues_.size() < static_cast<std::size_t>(kept)) {
+    inputValues_.resize(static_cast<std::size_t>(kept), 0.0);
+  }
+  ReadInputs(*Input, count, std::span<double>(inputValues_.data(), static_cast<std::size_t>(kept)));
 
   // Input neurons beyond the provider's count keep the values of an earlier pass.
   std::vector<TNeuro>& inputLayer = neurons_[1];
@@ -247,8 +263,92 @@ void TNeuroNet::Compute(std::vector<double>& outputs) {
   outputs.resize(last.size());
   for (std::size_t j = 0; j < last.size(); ++j) {
     const double value = last[j].Output;
-    outputs[j] = (!std::isfinite(value) || std::fabs(value) > 100.0) ? kUndefined : value;
+    outputs[j] = ReportedOutput(value);
   }
+}
+
+NetworkPass::NetworkPass(const TNeuroNet& net) {
+  // Every layer has its place in the state, those above the layer count too: a link may read them.
+  std::array<std::size_t, kMaxLayers + 1> first{};
+  std::size_t slots = 0;
+  for (int layer = 1; layer <= kMaxLayers; ++layer) {
+    first[static_cast<std::size_t>(layer)] = slots;
+    slots += net.neurons_[static_cast<std::size_t>(layer)].size();
+  }
+  if (slots > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("the network has too many neurons for its pass");
+  }
+  inputCount_ = net.neurons_[1].size();
+  lastSlot_ = first[static_cast<std::size_t>(net.layerCount_)];
+  lastCount_ = net.neurons_[static_cast<std::size_t>(net.layerCount_)].size();
+  start_.reserve(slots + lastCount_);
+  for (std::size_t j = 0; j < inputCount_; ++j) {
+    start_.push_back(j < net.inputValues_.size() ? net.inputValues_[j] : 0.0);
+  }
+  for (int layer = 2; layer <= kMaxLayers; ++layer) {
+    for (const TNeuro& neuron : net.neurons_[static_cast<std::size_t>(layer)]) {
+      start_.push_back(neuron.Output);
+    }
+  }
+  start_.resize(slots + lastCount_, 0.0);
+
+  for (int layer = 2; layer <= net.layerCount_; ++layer) {
+    const auto& neurons = net.neurons_[static_cast<std::size_t>(layer)];
+    for (std::size_t j = 0; j < neurons.size(); ++j) {
+      const TNeuro& neuron = neurons[j];
+      Neuron laid{};
+      laid.Slot = static_cast<std::uint32_t>(first[static_cast<std::size_t>(layer)] + j);
+      laid.FirstLink = static_cast<std::uint32_t>(links_.size());
+      laid.Kind = net.ActivationKind[static_cast<std::size_t>(layer)];
+      const auto used = std::min(static_cast<std::size_t>(std::max(neuron.LinkCount, 0)), neuron.Links.size());
+      for (std::size_t k = 0; k < used; ++k) {
+        const NeuronLink& link = neuron.Links[k];
+        if (link.Active == 0) {
+          continue;
+        }
+        net.Neuron(link.SourceLayer, link.SourceIndex);  // a source outside the network raises here
+        const auto source = static_cast<std::uint32_t>(first[link.SourceLayer] + link.SourceIndex - 1u);
+        laid.ReadsItself = laid.ReadsItself || source == laid.Slot;
+        links_.push_back(Link{link.Weight, source});
+      }
+      if (links_.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("the network has too many links for its pass");
+      }
+      laid.EndLink = static_cast<std::uint32_t>(links_.size());
+      neurons_.push_back(laid);
+    }
+  }
+}
+
+void NetworkPass::Start(NetworkPassState& state) const { state.Values = start_; }
+
+std::span<const double> NetworkPass::Compute(const TInputAbstract& input, NetworkPassState& state) const {
+  double* const out = state.Values.data();
+  // The input neurons' outputs are the input values themselves; those not given keep theirs.
+  ReadInputs(input, std::max(0, input.GetCount()), std::span<double>(out, inputCount_));
+  const Link* const links = links_.data();
+  for (const Neuron& neuron : neurons_) {
+    double sum = 0.0;
+    if (neuron.ReadsItself) {
+      // The sum grows in the neuron's own output, which its link to itself reads.
+      double& partial = out[neuron.Slot];
+      partial = 0.0;
+      for (std::uint32_t k = neuron.FirstLink; k < neuron.EndLink; ++k) {
+        partial += links[k].Weight * out[links[k].Source];
+      }
+      sum = partial;
+    } else {
+      for (std::uint32_t k = neuron.FirstLink; k < neuron.EndLink; ++k) {
+        sum += links[k].Weight * out[links[k].Source];
+      }
+    }
+    out[neuron.Slot] = Activate(neuron.Kind, sum);
+  }
+  double* const reported = out + start_.size() - lastCount_;
+  for (std::size_t j = 0; j < lastCount_; ++j) {
+    reported[j] = ReportedOutput(out[lastSlot_ + j]);
+  }
+  return {reported, lastCount_};
 }
 
 }  // namespace natalfit::neural

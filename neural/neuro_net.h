@@ -51,7 +51,8 @@ class TNeuro {
 
 // A pass leaves every neuron's output behind and a link to a neuron later in the pass reads that
 // earlier output, so results depend on the passes a network has run: give each request a network
-// of its own (loaded anew, or a copy of one loaded once; copies are deep). One thread at a time.
+// of its own (loaded anew, or a copy of one loaded once; copies are deep), or share one NetworkPass
+// with a state of its own. One thread at a time.
 class TNeuroNet {
  public:
   // `input` is borrowed, never freed by the network, and may be null until a pass needs it.
@@ -97,6 +98,7 @@ class TNeuroNet {
   const TInputAbstract* Input = nullptr;
 
  private:
+  friend class NetworkPass;
   void CheckLayer(int layer) const;
 
   int layerCount_ = 3;
@@ -106,6 +108,55 @@ class TNeuroNet {
   std::array<int, kMaxLayers + 1> layerCapacity_{};
   std::array<int, kMaxLayers + 1> linkSum_{};
   std::vector<double> inputValues_;
+};
+
+// What a run of a NetworkPass keeps between its passes: the output of every neuron of layers 1 to
+// 5, in order, then the outputs of the last pass as Compute gives them.
+struct NetworkPassState {
+  std::vector<double> Values;
+};
+
+// The forward pass of a network, laid out once for reading only: each neuron of layers 2 and up
+// in pass order with its links in use (weight and the place of the source's output). It holds no
+// pass's state, so any number of runs compute with one at once, on any threads, each with a
+// NetworkPassState of its own. A run started with Start gives the bits, the draws and the errors of
+// TNeuroNet::Compute on a copy of the network made when the pass was laid out, pass after pass;
+// what a pass keeps of the network (its neurons' outputs) is the run's, never the pass's.
+class NetworkPass {
+ public:
+  // A link in use whose source is outside the network (a pass of it would raise
+  // std::out_of_range) is refused with that error here; a loaded network has none.
+  explicit NetworkPass(const TNeuroNet& net);
+
+  // The state of a fresh copy of the network: its neurons' outputs as the network held them, and
+  // no input given yet.
+  void Start(NetworkPassState& state) const;
+  // One pass over `input` (the draws and errors of TNeuroNet::Compute): the outputs of the last
+  // layer, an output beyond +-100 or not finite as foundation::kUndefined, valid until the next
+  // pass with `state`. `state` must come from Start of this pass.
+  std::span<const double> Compute(const TInputAbstract& input, NetworkPassState& state) const;
+
+ private:
+  struct Link {
+    double Weight;
+    std::uint32_t Source;  // index of the source's output in the state
+  };
+  struct Neuron {
+    std::uint32_t Slot;  // index of its output in the state
+    std::uint32_t FirstLink;
+    std::uint32_t EndLink;
+    std::uint8_t Kind;
+    bool ReadsItself;  // a link to itself reads the partial sum
+  };
+
+  std::vector<Link> links_;
+  std::vector<Neuron> neurons_;
+  // The outputs of every neuron as laid out; an input neuron's is the network's input value of its
+  // last pass (0.0 for one never given), which is what a pass that is not given it reads.
+  std::vector<double> start_;
+  std::size_t inputCount_ = 0;
+  std::size_t lastSlot_ = 0;
+  std::size_t lastCount_ = 0;
 };
 
 }  // namespace natalfit::neural

@@ -97,6 +97,7 @@ TLocalTime ServerLocalTime() {
 
 TformMain::TformMain(TFormEnvironment environment)
     : model_dir_(environment.DataDir.empty() ? FixedDataDir() : environment.DataDir),
+      model_path_(model_dir_ + kModelName + kNetworkExtension),
       clock_(environment.Clock ? std::move(environment.Clock) : TLocalClock(&ServerLocalTime)),
       scorer_(environment.Scorer ? std::move(environment.Scorer) : TNatalScorer(&ScoreNatalRecord)) {
   Width = 750;
@@ -275,10 +276,9 @@ void TformMain::IWButton1Click(wp::TIWControl& /*sender*/) {
   foundation::PersonToPackedBirth(packed, person);
   packed.Name = foundation::ShortString<243>();
 
-  const std::string model_path = model_dir_ + kModelName + kNetworkExtension;
   double score = 0.0;
   try {
-    score = scorer_(model_path, packed, settings);
+    score = scorer_(model_path_, packed, settings);
   } catch (const std::exception& e) {
     // The visitor is not shown where the model lives; the operator finds the cause in the log.
     std::cerr << "natalfit: the model " << kModelName << " could not be run: " << e.what() << '\n';

@@ -112,6 +112,7 @@ class TformMain : public platform::webpack::TIWAppForm {
 
   std::optional<TTownZone> town_zone_;
   std::string model_dir_;
+  std::string model_path_;  // the network file of the model in model_dir_
   TLocalClock clock_;
   TNatalScorer scorer_;
 };

@@ -245,22 +245,37 @@ TEST(ScorerCache, TheNextScorerSeesEveryChangeOfTheFiles) {
   }
 }
 
-// Scorers reuse the networks of finished ones; each still starts from the network as read, whatever
-// its predecessor did with its own.
+// Hidden neuron 1 reads the output hidden neuron 2 had before the pass (3.0 in the file), which is
+// the input of the pass before: one input, identity layers, output 0.1 x hidden 1. A scorer's first
+// score is 30 whatever the birth, and its next one ten times the input of the one before.
+fixtures::NetworkSpec ReadsThePassBefore() {
+  fixtures::NetworkSpec spec;
+  spec.ActivationKinds = {3, 3, 0, 0};
+  spec.Inputs = {fixtures::NeuronSpec{}};
+  spec.Hidden = {fixtures::NeuronWith({fixtures::Link(1.0, 2, 2)}), fixtures::NeuronWith({fixtures::Link(1.0, 1, 1)}, 3.0)};
+  spec.Output = fixtures::NeuronWith({fixtures::Link(0.1, 2, 1)});
+  return spec;
+}
+
+// The scorers of one reading share its network; what the passes of one leave behind is its own.
+// It carries over from record to record and from run to run of that scorer, and never into
+// another scorer, before, beside or after it.
 TEST(ScorerCache, EveryScorerStartsFromTheNetworkAsRead) {
-  const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
-  platform::random::Seed(3);
-  TSingleNeuro fromFiles(base, ModelSource::Files);
-  const double expected = ScoreOne(fromFiles, kAriesBirth);
-  for (int k = 0; k < 3; ++k) {
-    TSingleNeuro changed(base);
-    changed.Net.ActivationKind[2] = 0;
-    changed.Net.ActivationKind[3] = 0;
-    changed.Net.Neuron(2, 1).Links[0].Weight = 1e6;
+  const auto base = WriteModel(ReadsThePassBefore(), kSunInAries);
+  const std::vector<PackedBirthRecord> twice{kAriesBirth, kAriesBirth};
+  for (const ModelSource source : {ModelSource::Files, ModelSource::Cache, ModelSource::Cache}) {
+    TSingleNeuro scorer(base, source);
+    scorer.Run(twice, foundation::kDefaultSettings);
+    ASSERT_EQ(scorer.Results.Count(), 2);
+    EXPECT_DOUBLE_EQ(scorer.Results.Get(0), 30.0);
+    EXPECT_DOUBLE_EQ(scorer.Results.Get(1), 10.0);
+    EXPECT_DOUBLE_EQ(ScoreOne(scorer, kCancerBirth), 10.0);  // the Aries input of the run before
+    TSingleNeuro beside(base, source);
+    EXPECT_DOUBLE_EQ(ScoreOne(beside, kCancerBirth), 30.0);
+    EXPECT_LT(ScoreOne(scorer, kAriesBirth), 0.1);  // the noise of the Cancer input before
   }
-  platform::random::Seed(3);
-  TSingleNeuro scorer(base);
-  EXPECT_EQ(ScoreOne(scorer, kAriesBirth), expected);
+  TSingleNeuro after(base);
+  EXPECT_DOUBLE_EQ(ScoreOne(after, kAriesBirth), 30.0);
 }
 
 TEST(ScorerCache, ScorersOnManyThreadsGetTheirOwnCopies) {
@@ -285,6 +300,37 @@ TEST(ScorerCache, ScorersOnManyThreadsGetTheirOwnCopies) {
       } else {
         EXPECT_GE(score, 25.0);
         EXPECT_LT(score, 25.125);
+      }
+    }
+  }
+}
+
+// The same with a network whose passes leave state behind: each thread's scorers see only their own.
+TEST(ScorerCache, ScorersOnManyThreadsKeepTheirOwnState) {
+  const auto base = WriteModel(ReadsThePassBefore(), kSunInAries);
+  std::vector<std::vector<double>> scores(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < scores.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 20; ++k) {
+        TSingleNeuro scorer(base);
+        const std::vector<PackedBirthRecord> records{kAriesBirth, t % 2 == 0 ? kAriesBirth : kCancerBirth,
+                                                     kAriesBirth};
+        scorer.Run(records, foundation::kDefaultSettings);
+        for (int i = 0; i < scorer.Results.Count(); ++i) scores[t].push_back(scorer.Results.Get(i));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < scores.size(); ++t) {
+    ASSERT_EQ(scores[t].size(), 60u);
+    for (std::size_t i = 0; i < scores[t].size(); i += 3) {
+      EXPECT_DOUBLE_EQ(scores[t][i], 30.0) << t;
+      EXPECT_DOUBLE_EQ(scores[t][i + 1], 10.0) << t;
+      if (t % 2 == 0) {
+        EXPECT_DOUBLE_EQ(scores[t][i + 2], 10.0) << t;
+      } else {
+        EXPECT_LT(scores[t][i + 2], 0.1) << t;
       }
     }
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "neural/neuro_net.h"
 #include "platform/random/random.h"
 #include "tests/fixtures/network_file_writer.h"
+#include "tests/fixtures/split_mix.h"
 #include "tests/neural/test_inputs.h"
 
 namespace natalfit::neural {
@@ -286,6 +288,150 @@ TEST(NetworkCopy, ACopyOfALoadedNetworkRunsLikeAFreshLoadAndSharesNoState) {
   EXPECT_EQ(RunOnce(used, VectorInput({5.0})), 5.0);
   TNeuroNet fresh = loaded;
   EXPECT_EQ(RunOnce(fresh, VectorInput({5.0})), 3.0);
+}
+
+}  // namespace
+}  // namespace natalfit::neural
+
+// ---- the pass laid out once, with the state of a run kept apart ----------------------------------
+
+namespace natalfit::neural {
+namespace {
+
+// Inputs of any count with ones, zeros (drawn for), undefined values and others.
+class MixedInput : public TInputAbstract {
+ public:
+  MixedInput(int count, std::uint64_t seed) {
+    fixtures::SplitMix64 random(seed);
+    for (int i = 0; i < count; ++i) {
+      const double choices[] = {0.0, 1.0, kUndefined, -0.75, 2.5};
+      values_.push_back(choices[random.Below(5)]);
+    }
+  }
+  int GetCount() const override { return static_cast<int>(values_.size()); }
+  double GetValue(int I) const override { return values_.at(static_cast<std::size_t>(I - 1)); }
+  std::string GetName(int) const override { return "mixed"; }
+
+ private:
+  std::vector<double> values_;
+};
+
+// Any layer count and sizes, links from anywhere in the network (later neurons, the neuron itself,
+// higher layers), inactive ones, link counts beyond the block or negative, stored outputs.
+TNeuroNet RandomNetwork(fixtures::SplitMix64& random) {
+  const int layers = 1 + static_cast<int>(random.Below(kMaxLayers));
+  TNeuroNet net(layers, nullptr);
+  std::vector<int> sizes, capacities;
+  for (int layer = 1; layer <= layers; ++layer) {
+    sizes.push_back(1 + static_cast<int>(random.Below(7)));
+    capacities.push_back(static_cast<int>(random.Below(9)));
+  }
+  net.CreateLayers(sizes, capacities);
+  for (int layer = 2; layer <= kMaxLayers; ++layer) {
+    net.ActivationKind[static_cast<std::size_t>(layer)] = static_cast<std::uint8_t>(random.Below(4));
+  }
+  const auto real = [&random](double span) { return (static_cast<double>(random.Below(2001)) / 1000.0 - 1.0) * span; };
+  for (int layer = 1; layer <= layers; ++layer) {
+    for (int index = 1; index <= net.LayerSize(layer); ++index) {
+      TNeuro& neuron = net.Neuron(layer, index);
+      neuron.Output = real(3.0);
+      neuron.NetInput = real(3.0);
+      for (NeuronLink& link : neuron.Links) {
+        link.Weight = real(1.5);
+        link.Active = random.Below(5) == 0 ? 0 : 1;
+        link.SourceLayer = static_cast<std::uint16_t>(1 + random.Below(layers));
+        link.SourceIndex = static_cast<std::uint16_t>(1 + random.Below(net.LayerSize(link.SourceLayer)));
+        if (random.Below(6) == 0) {
+          link.SourceLayer = static_cast<std::uint16_t>(layer);
+          link.SourceIndex = static_cast<std::uint16_t>(index);
+        }
+      }
+      neuron.LinkCount = static_cast<std::int32_t>(random.Below(neuron.Capacity + 3)) - 1;
+    }
+  }
+  return net;
+}
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Pass after pass, a run of the laid-out pass gives the outputs, the draws and the neurons' state of
+// the network computing itself, including a network that had run passes before it was laid out.
+TEST(NetworkPass, RunsPassAfterPassAsTheNetworkItself) {
+  fixtures::SplitMix64 random(2024);
+  for (int n = 0; n < 300; ++n) {
+    TNeuroNet net = RandomNetwork(random);
+    if (n % 3 == 0) {
+      const MixedInput before(net.LayerSize(1) + 1, random.Next());
+      net.Input = &before;
+      std::vector<double> ignored;
+      net.Compute(ignored);
+      net.Input = nullptr;
+    }
+    const NetworkPass pass(net);
+    NetworkPassState state;
+    pass.Start(state);
+    for (int k = 0; k < 4; ++k) {
+      // Fewer inputs than the input layer has, as many, and more.
+      const MixedInput input(std::max(0, net.LayerSize(1) + static_cast<int>(random.Below(5)) - 2), random.Next());
+      const std::uint64_t seed = random.Next();
+      platform::random::Seed(seed);
+      net.Input = &input;
+      std::vector<double> expected;
+      net.Compute(expected);
+      const double nextDraw = platform::random::Uniform01();
+      platform::random::Seed(seed);
+      const std::span<const double> outputs = pass.Compute(input, state);
+      EXPECT_EQ(platform::random::Uniform01(), nextDraw) << n;
+      ASSERT_EQ(outputs.size(), expected.size()) << n;
+      for (std::size_t j = 0; j < outputs.size(); ++j) {
+        EXPECT_TRUE(SameBits(outputs[j], expected[j])) << n << " pass " << k << " output " << j;
+      }
+      std::size_t slot = 0;
+      for (int layer = 1; layer <= kMaxLayers; ++layer) {
+        for (int index = 1; index <= net.LayerSize(layer); ++index, ++slot) {
+          ASSERT_LT(slot, state.Values.size());
+          EXPECT_TRUE(SameBits(state.Values[slot], net.Neuron(layer, index).Output))
+              << n << " pass " << k << " neuron " << layer << "," << index;
+        }
+      }
+    }
+    net.Input = nullptr;
+  }
+}
+
+TEST(NetworkPass, AStateIsTheRunsOwnAndStartsAsTheNetworkWasLaidOut) {
+  // Hidden neuron 1 reads hidden neuron 2's previous output (3.0 in the file).
+  NetworkSpec spec;
+  spec.ActivationKinds = {3, 3, 0, 0};
+  spec.Inputs = {NeuronSpec{}};
+  spec.Hidden = {NeuronWith({Link(1.0, 2, 2)}), NeuronWith({Link(1.0, 1, 1)}, 3.0)};
+  spec.Output = NeuronWith({Link(1.0, 2, 1)});
+  TNeuroNet net = Load(spec);
+  const NetworkPass pass(net);
+  net.Neuron(2, 2).Output = 7.0;  // the pass keeps the network as it was laid out
+  NetworkPassState first, second;
+  pass.Start(first);
+  pass.Start(second);
+  EXPECT_EQ(pass.Compute(VectorInput({5.0}), first)[0], 3.0);
+  EXPECT_EQ(pass.Compute(VectorInput({5.0}), first)[0], 5.0);
+  EXPECT_EQ(pass.Compute(VectorInput({6.0}), second)[0], 3.0);
+  EXPECT_EQ(pass.Compute(VectorInput({6.0}), first)[0], 5.0);
+  EXPECT_EQ(pass.Compute(VectorInput({6.0}), second)[0], 6.0);
+  NetworkPassState again;
+  pass.Start(again);
+  EXPECT_EQ(pass.Compute(VectorInput({5.0}), again)[0], 3.0);
+}
+
+TEST(NetworkPass, ALinkFromOutsideTheNetworkIsRefusedAsThePassWouldRefuseIt) {
+  TNeuroNet net = Load(IdentityNetwork(2));
+  net.Neuron(2, 1).Links[1].SourceIndex = 3;
+  const VectorInput input({1.0, 1.0});
+  net.Input = &input;
+  std::vector<double> outputs;
+  EXPECT_THROW(net.Compute(outputs), std::out_of_range);
+  EXPECT_THROW(NetworkPass{net}, std::out_of_range);
+  net.Neuron(2, 1).Links[1].Active = 0;
+  EXPECT_NO_THROW(NetworkPass{net});
 }
 
 }  // namespace
