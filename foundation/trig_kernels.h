@@ -1,17 +1,17 @@
 // The engine's own sine, cosine and arctangent, inline: a chart takes several hundred of each, and
-// the C library's, behind a call and a change of the rounding mode each, were about a third of its
-// time. Each lies within about one unit in the last place of the true value, as the library's do, and
-// gives the same bits on every machine and C library: the arithmetic is plain double (no fused
-// multiply-add, which the build forbids the compiler to introduce), and nothing depends on the
-// processor's mathematical instructions.
+// the C library's come behind a call and a change of the rounding mode each. Each lies within one
+// unit in the last place of the C library's (tests/foundation/trig_kernels_test.cpp), and gives the
+// same bits on every machine and C library: the arithmetic is plain double (no fused multiply-add,
+// which the build forbids the compiler to introduce), and nothing depends on the processor's
+// mathematical instructions.
 //
 // The sine and cosine reduce the argument by the nearest multiple n of pi/2 in two parts (the first
 // with 33 bits, so n times it is exact for |n| < 2^20, and the difference exact by Sterbenz's lemma),
-// then take the minimax polynomials of degree 13 and 14 on [-pi/4, pi/4] (rounding error below 0.6 and
-// 0.8 ulp). Arguments beyond kTrigKernelRange and non-finite ones go to the C library.
+// then take the minimax polynomials of degree 13 and 14 on [-pi/4, pi/4]. Arguments beyond
+// kTrigKernelRange and non-finite ones go to the C library.
 //
 // The arctangent reduces |x| to [0, 7/16] by one of four exact anchors (atan 1/2, 1, 3/2 and infinity
-// in two parts), then takes a minimax polynomial of degree 23 in odd powers (below 1 ulp).
+// in two parts), then takes a minimax polynomial of degree 23 in odd powers.
 #pragma once
 
 #include <bit>
@@ -125,49 +125,6 @@ inline double Tangent(double r) {
   return p.s / p.c;
 }
 
-inline double ArcTangent(double x) {
-  constexpr double kAnchorHi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01,
-                                  9.82793723247329054082e-01, 1.57079632679489655800e+00};
-  constexpr double kAnchorLo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
-                                  1.39033110312309984516e-17, 6.12323399573676603587e-17};
-  constexpr double T0 = 3.33333333333329318027e-01, T1 = -1.99999999998764832476e-01,
-                   T2 = 1.42857142725034663711e-01, T3 = -1.11111104054623557880e-01,
-                   T4 = 9.09088713343650656196e-02, T5 = -7.69187620504482999495e-02,
-                   T6 = 6.66107313738753120669e-02, T7 = -5.83357013379057348645e-02,
-                   T8 = 4.97687799461593236017e-02, T9 = -3.65315727442169155270e-02,
-                   T10 = 1.62858201153657823623e-02;
-  double a = std::fabs(x);
-  if (!(a < 0x1p66)) {
-    if (std::isnan(x)) return x;
-    return std::copysign(kAnchorHi[3] + kAnchorLo[3], x);
-  }
-  if (a < 0x1p-27) return x;  // atan x = x - x^3/3 rounds to x
-  int anchor = -1;
-  if (a >= 0.4375) {
-    if (a < 0.6875) {
-      anchor = 0;
-      a = (2.0 * a - 1.0) / (2.0 + a);
-    } else if (a < 1.1875) {
-      anchor = 1;
-      a = (a - 1.0) / (a + 1.0);
-    } else if (a < 2.4375) {
-      anchor = 2;
-      a = (a - 1.5) / (1.0 + 1.5 * a);
-    } else {
-      anchor = 3;
-      a = -1.0 / a;
-    }
-  }
-  const double z = a * a;
-  const double w = z * z;
-  const double s1 = z * (T0 + w * (T2 + w * (T4 + w * (T6 + w * (T8 + w * T10)))));
-  const double s2 = w * (T1 + w * (T3 + w * (T5 + w * (T7 + w * T9))));
-  if (anchor < 0) return x - x * (s1 + s2);
-  const auto k = static_cast<std::size_t>(anchor);
-  const double r = kAnchorHi[k] - ((a * (s1 + s2) - kAnchorLo[k]) - a);
-  return x < 0.0 ? -r : r;
-}
-
 namespace trig_detail {
 
 // The arctangent's reduction taken on a ratio n / d rather than its quotient: the anchor from n
@@ -219,6 +176,18 @@ inline bool RatioInRange(double n, double d) {
 }
 
 }  // namespace trig_detail
+
+// atan x within about an ulp: the ratio's reduction with d = 1, whose anchors and reduced arguments
+// are then those of x itself.
+inline double ArcTangent(double x) {
+  const double a = std::fabs(x);
+  if (!(a < 0x1p66)) {
+    if (std::isnan(x)) return x;
+    return std::copysign(1.57079632679489655800e+00 + 6.12323399573676603587e-17, x);
+  }
+  if (a < 0x1p-27) return x;  // atan x = x - x^3/3 rounds to x
+  return std::copysign(trig_detail::ArcTangentOfRatio(a, 1.0), x);
+}
 
 // atan(n / d) in [0, pi/2] for n >= 0 and d >= 0 not both 0, within about an ulp, with one division
 // where atan of the quotient takes two; outside the common range, atan2 of the C library.
