@@ -22,6 +22,21 @@ std::int64_t IntPart(double x) {
 
 double FracPart(double x) { return x >= 0 ? Frac(x) : Frac(x) + 1; }
 
+namespace {
+
+// What ModReal needs of fmod(x, m) for a whole m >= 1, without fmod's bit-by-bit loop where
+// |x| < 2^52: x less the whole part q of x / m times m. That is exact (q m is a whole number below
+// 2^53; x, q m and their difference are multiples of x's last place, and the difference lies below
+// 2 m <= |x| in size). Where x / m rounds across a whole number, q is one off and the remainder lies
+// a turn from fmod's with the other sign, r - m or r + m, exactly; ModReal's steps below take either
+// to the same value.
+double Remainder(double x, double m) {
+  if (!(std::fabs(x) < 0x1p52)) return std::fmod(x, m);
+  return x - std::trunc(x / m) * m;
+}
+
+}  // namespace
+
 double ModRealOutside(unsigned n, double x) {
   const double modulus = n;
   if (x > 0 && x < modulus) return x;
@@ -38,8 +53,8 @@ double ModRealOutside(unsigned n, double x) {
   }
   if (n == 0) throw FloatError("ModReal: zero modulus");
   if (!std::isfinite(x)) throw FloatError("ModReal: non-finite value");
-  // fmod is exact, so this is the whole-part/fraction algorithm without its integer range limit.
-  double r = std::fmod(x, modulus);
+  // The remainder is exact, so this is the whole-part/fraction algorithm without its integer range limit.
+  double r = Remainder(x, modulus);
   if (r == 0) return 0.0;  // also turns -0 into +0
   if (r < 0) r += modulus;
   // A tiny negative x lifts to modulus after rounding; it belongs to 0.

@@ -97,6 +97,40 @@ TEST(ModReal, EveryShortcutGivesTheBitsOfThePlainModReal) {
   }
 }
 
+// Far arguments (many turns out, up to and past 2^52) reduce by their whole quotient without fmod's
+// loop; the remainder must still be fmod's to the bit, also where x / n rounds across a whole number.
+TEST(ModReal, FarArgumentsGiveTheBitsOfFmod) {
+  std::vector<double> xs;
+  for (const double q : {3.0, 7.0, 1e3, 123456.0, 1e9, 0x1p40, 0x1p45, 0x1p48 - 1.0}) {
+    for (const double n : {360.0, 24.0, 7.0}) {
+      const double multiple = q * n;
+      for (double y = multiple, k = 0; k < 4; ++k) {
+        xs.push_back(y);
+        xs.push_back(-y);
+        y = std::nextafter(y, 0.0);
+      }
+      for (double y = multiple, k = 0; k < 4; ++k) {
+        y = std::nextafter(y, HUGE_VAL);
+        xs.push_back(y);
+        xs.push_back(-y);
+      }
+    }
+  }
+  for (const double x : {0x1p52 - 0.5, 0x1p52, 0x1p52 + 2.0, 1e17, -0x1p52, 1e300}) xs.push_back(x);
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  for (int i = 0; i < 50000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double u = static_cast<double>(state >> 11) * 0x1p-53;
+    xs.push_back(std::ldexp(u - 0.5, 10 + i % 44));
+  }
+  for (const unsigned n : {360u, 24u, 12u, 7u, 1u}) {
+    for (const double x : xs) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(ModReal(n, x)), std::bit_cast<std::uint64_t>(PlainModReal(n, x)))
+          << n << " " << std::hexfloat << x;
+    }
+  }
+}
+
 TEST(AngleRelations, DistDiffAheadBetween) {
   struct DistCase { double x, want; };
   for (const DistCase c : {DistCase{190, 170}, {-10, 10}, {540, 180}, {180, 180}, {0, 0}}) {
