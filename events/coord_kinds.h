@@ -2,6 +2,7 @@
 // read, from a natal chart or from a transit positions record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -36,11 +37,64 @@ bool TypeAcceptsKind(std::uint8_t type, std::uint8_t kind);
 // The value of the object in the kind; none for a kind outside 0..13, kind 9, or an object the
 // kind's array does not hold (40 slots for Lon, Helio, Decl and DeclLon, 10 for the bodies).
 // Sidereal longitudes subtract the ayanamsa at `baseT` (the birth moment for every natal sample).
-std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::uint8_t kind, int obj, double baseT,
-                                     const foundation::Settings& settings);
+// Inline: every decision reads its natal values through it.
+inline std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::uint8_t kind, int obj,
+                                            double baseT, const foundation::Settings& settings);
+// Kind 10 of NatalKindValue for an object 0..39.
+double NatalSiderealLongitude(const foundation::ChartRecord& chart, int obj, double baseT,
+                              const foundation::Settings& settings);
 // The same from a transit record, six-byte values converted as they are read; kind 13 is the
 // longitude of the ecliptic point with the object's declination at `baseT` (the event moment).
 std::optional<double> TransitKindValue(const PositionsRecord& rec, std::uint8_t kind, int obj, double baseT,
                                        const foundation::Settings& settings);
+
+inline std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::uint8_t kind, int obj,
+                                            double baseT, const foundation::Settings& settings) {
+  const bool object = obj >= 0 && obj < foundation::kChartObjectCount;
+  const bool body = obj >= 0 && obj < foundation::kBodyCount;
+  const auto i = static_cast<std::size_t>(obj);
+  switch (kind) {
+    case ckLongitude:
+    case ckSpaceAngle:
+      if (object) return chart.Lon[i];
+      break;
+    case ckHelioLongitude:
+      if (object) return chart.Helio[i];
+      break;
+    case ckDeclination:
+      if (object) return chart.Decl[i];
+      break;
+    case ckDeclLongitude:
+      if (object) return chart.DeclLon[i];
+      break;
+    case ckSiderealLongitude:
+      if (object) return NatalSiderealLongitude(chart, obj, baseT, settings);
+      break;
+    case ckRightAscension:
+      if (body) return chart.RA[i];
+      break;
+    case ckLatitude:
+      if (body) return chart.Lat[i];
+      break;
+    case ckHelioLatitude:
+      if (body) return chart.HelioLat[i];
+      break;
+    case ckPhaseAngle:
+      if (body) return chart.Phase[i];
+      break;
+    case ckHousePosition:
+      if (body) return chart.HousePos[i];
+      break;
+    case ckGeoDistance:
+      if (body) return chart.Dist[i];
+      break;
+    case ckHelioDistance:
+      if (body) return chart.HelioDist[i];
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
 
 }  // namespace natalfit::events

@@ -23,13 +23,6 @@ TEvaluator::TEvaluator(const SingleEvent& singleEvent, const EvaluationArgs& arg
   Out.Aux2 = 0;
 }
 
-std::optional<double> TEvaluator::Value(std::uint8_t side, int k, std::uint8_t kind, int obj) const {
-  if (k < 1 || k > 4) return std::nullopt;
-  if (side == 0) return NatalKindValue(Args.NatalSample(k), kind, obj, Args.BirthT, Args.Config());
-  if (side == 1) return TransitKindValue(Args.TransitRecord(k), kind, obj, Args.EventT, Args.Config());
-  return std::nullopt;
-}
-
 double TEvaluator::Step(std::uint8_t side) const { return side == 0 ? Args.NatalStepDays : Args.TransitStepDays; }
 
 double TEvaluator::BaseT(std::uint8_t side) const { return side == 0 ? Args.BirthT : Args.EventT; }

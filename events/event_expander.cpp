@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <optional>
 
 #include "events/object_filter.h"
 #include "foundation/aspect_points.h"
@@ -93,14 +94,20 @@ std::unique_ptr<ExtrapolatedSamples> ExtrapolateLongitudes(const EvaluationArgs&
   return x;
 }
 
+// The evaluator as the expander calls it by default: a direct call, where a decider given by
+// the caller goes through its std::function.
+struct EvaluatorDecider {
+  bool operator()(const SingleEvent& e, const EvaluationArgs& args, EvaluationOutputs& out) const {
+    return EvaluateSingleEvent(e, args, out);
+  }
+};
+
+template <typename Decider>
 class Expander {
  public:
   Expander(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList, ExpansionSums& sums,
-           const SingleEventDecider& decide)
-      : def_(def), args_(args), hitList_(hitList), sums_(sums), decide_(decide) {
-    argsNoFeed_ = args;
-    argsNoFeed_.DataFeed = nullptr;
-  }
+           const Decider& decide)
+      : def_(def), args_(args), hitList_(hitList), sums_(sums), decide_(decide) {}
 
   int Run();
 
@@ -127,11 +134,20 @@ class Expander {
     sums_.Aux2 = out.Aux2;
     if (occurs) Hit(e, out.OutEvent, out.Strength, out.SecondaryValue);
   }
+  // args without the data feed; args itself when it has none (the service's case), so the
+  // copy is made only for a feed.
   const EvaluationArgs& NoFeed(const EvaluationArgs& args) {
-    if (&args == &args_) return argsNoFeed_;
-    noFeedCopy_ = args;
-    noFeedCopy_.DataFeed = nullptr;
-    return noFeedCopy_;
+    if (args.DataFeed == nullptr) return args;
+    if (&args == &args_) {
+      if (!argsNoFeed_) {
+        argsNoFeed_.emplace(args);
+        argsNoFeed_->DataFeed = nullptr;
+      }
+      return *argsNoFeed_;
+    }
+    noFeedCopy_.emplace(args);
+    noFeedCopy_->DataFeed = nullptr;
+    return *noFeedCopy_;
   }
 
   void Hit(SingleEvent& e, SingleEvent& outEvent, long double strength, long double secondary) {
@@ -158,15 +174,16 @@ class Expander {
 
   const EventDefinition& def_;
   const EvaluationArgs& args_;
-  EvaluationArgs argsNoFeed_;
-  EvaluationArgs noFeedCopy_;
+  std::optional<EvaluationArgs> argsNoFeed_;
+  std::optional<EvaluationArgs> noFeedCopy_;
   TSingleEventsList* hitList_;
   ExpansionSums& sums_;
-  const SingleEventDecider& decide_;
+  const Decider& decide_;
   int hits_ = 0;
 };
 
-void Expander::Aspects() {
+template <typename Decider>
+void Expander<Decider>::Aspects() {
   const auto d = def_.View<AspectView>();
   const bool symmetric = d.A0 == d.A3 && FilterEquals(d.A11, d.A44);
   std::unique_ptr<ExtrapolatedSamples> x;
@@ -213,7 +230,8 @@ void Expander::Aspects() {
   });
 }
 
-void Expander::Figures() {
+template <typename Decider>
+void Expander<Decider>::Figures() {
   const auto d = def_.View<AspectFigureView>();
   PointSet universe;
   if (d.F7 == 1) {
@@ -247,7 +265,8 @@ void Expander::Figures() {
   });
 }
 
-void Expander::AgeWindow() {
+template <typename Decider>
+void Expander<Decider>::AgeWindow() {
   const auto d = def_.View<AgeWindowView>();
   if (args_.EventT == kUndefined || args_.BirthT == kUndefined) return;
   const auto years = [&](double x) { return args_.BirthT + x * foundation::TropicalYear * DAY; };
@@ -274,7 +293,8 @@ void Expander::AgeWindow() {
   Hit(e, e, 1.0L, 1.0L);
 }
 
-int Expander::Run() {
+template <typename Decider>
+int Expander<Decider>::Run() {
   const std::uint8_t type = def_.EventType();
   switch (type) {
     case etPlacement: {
@@ -804,14 +824,16 @@ bool IsStrengthType(std::uint8_t type) {
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums, const SingleEventDecider& decide) {
   sums = ExpansionSums{};
-  Expander expander(def, args, hitList, sums, decide);
+  Expander<SingleEventDecider> expander(def, args, hitList, sums, decide);
   return expander.Run();
 }
 
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums) {
-  const SingleEventDecider evaluator = EvaluateSingleEvent;
-  return ExpandAndEvaluateEvent(def, args, hitList, sums, evaluator);
+  sums = ExpansionSums{};
+  const EvaluatorDecider evaluator;
+  Expander<EvaluatorDecider> expander(def, args, hitList, sums, evaluator);
+  return expander.Run();
 }
 
 }  // namespace natalfit::events
