@@ -6,6 +6,7 @@
 
 #include "events/evaluator_helpers.h"
 #include "events/evaluator_state.h"
+#include "events/natal_houses.h"
 #include "foundation/angles.h"
 #include "foundation/chart_record.h"
 #include "foundation/houses_of_points.h"
@@ -47,7 +48,7 @@ bool PlacementState(TEvaluator& ev, const SePlacement& f, const std::array<doubl
   int h = 0;
   if (!houses.Empty()) {
     if (f.P5 == 0) {
-      h = foundation::HouseOf(ev.Args.NatalSample(2), plain[1], settings);
+      h = NatalHouseOf(ev.Args.NatalSample(2), plain[1], settings, ev.Args.NatalHouses);
     } else {
       const PositionsRecord& tr2 = ev.Args.TransitRecord(2);
       if (foundation::CuspsDefinedReal48(tr2.Lon)) h = foundation::HouseOfReal48(tr2.Lon, plain[1], settings);
@@ -87,8 +88,8 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
   int h2 = 0;
   int h3 = 0;
   if (f.P5 == 0) {
-    h2 = foundation::HouseOf(ev.Args.NatalSample(2), plain[1], settings);
-    h3 = foundation::HouseOf(ev.Args.NatalSample(2), plain[2], settings);
+    h2 = NatalHouseOf(ev.Args.NatalSample(2), plain[1], settings, ev.Args.NatalHouses);
+    h3 = NatalHouseOf(ev.Args.NatalSample(2), plain[2], settings, ev.Args.NatalHouses);
   } else {
     const PositionsRecord& tr2 = ev.Args.TransitRecord(2);
     const PositionsRecord& tr3 = ev.Args.TransitRecord(3);

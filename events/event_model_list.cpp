@@ -4,6 +4,7 @@
 
 #include "events/event_definition_reader.h"
 #include "events/event_expander.h"
+#include "events/natal_houses.h"
 #include "events/single_event.h"
 
 namespace natalfit::events {
@@ -244,8 +245,10 @@ double TEvList::EvaluateAll(const EvaluationArgs& callerArgs, std::uint8_t value
   ChartRecord late = birth;
   ContinueNatalSamples(birth, later, early, late);
 
+  const NatalHouseTable houses(birth, callerArgs.Config());
   EvaluationArgs args = callerArgs;
   args.Natal = {&early, &birth, &later, &late};
+  args.NatalHouses = &houses;
   args.NatalStepDays = step / DAY;
   args.BirthT = birth.T;
   args.ExactTimeFlag = false;
