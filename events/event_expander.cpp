@@ -95,11 +95,21 @@ std::unique_ptr<ExtrapolatedSamples> ExtrapolateLongitudes(const EvaluationArgs&
 }
 
 // The evaluator as the expander calls it by default: a direct call, where a decider given by
-// the caller goes through its std::function.
+// the caller goes through its std::function. The evaluator rewrites every output, so one set of
+// outputs serves all single events; a caller's decider gets cleared outputs each time.
 struct EvaluatorDecider {
   bool operator()(const SingleEvent& e, const EvaluationArgs& args, EvaluationOutputs& out) const {
     return EvaluateSingleEvent(e, args, out);
   }
+  EvaluationOutputs& Outputs;
+};
+struct CallerDecider {
+  bool operator()(const SingleEvent& e, const EvaluationArgs& args, EvaluationOutputs& out) const {
+    out = EvaluationOutputs{};
+    return Decide(e, args, out);
+  }
+  const SingleEventDecider& Decide;
+  EvaluationOutputs& Outputs;
 };
 
 template <typename Decider>
@@ -127,7 +137,7 @@ class Expander {
     Evaluate(e, args);
   }
   void Evaluate(SingleEvent& e, const EvaluationArgs& args) {
-    EvaluationOutputs out;
+    EvaluationOutputs& out = decide_.Outputs;
     const EvaluationArgs& passed = PassesFeed(e.EventType) ? args : NoFeed(args);
     const bool occurs = decide_(e, passed, out);
     sums_.Aux1 = out.Aux1;
@@ -824,16 +834,24 @@ bool IsStrengthType(std::uint8_t type) {
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums, const SingleEventDecider& decide) {
   sums = ExpansionSums{};
-  Expander<SingleEventDecider> expander(def, args, hitList, sums, decide);
+  EvaluationOutputs outputs;
+  const CallerDecider caller{decide, outputs};
+  Expander<CallerDecider> expander(def, args, hitList, sums, caller);
+  return expander.Run();
+}
+
+int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
+                           ExpansionSums& sums, ExpansionScratch& scratch) {
+  sums = ExpansionSums{};
+  const EvaluatorDecider evaluator{scratch.Outputs};
+  Expander<EvaluatorDecider> expander(def, args, hitList, sums, evaluator);
   return expander.Run();
 }
 
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums) {
-  sums = ExpansionSums{};
-  const EvaluatorDecider evaluator;
-  Expander<EvaluatorDecider> expander(def, args, hitList, sums, evaluator);
-  return expander.Run();
+  ExpansionScratch scratch;
+  return ExpandAndEvaluateEvent(def, args, hitList, sums, scratch);
 }
 
 }  // namespace natalfit::events

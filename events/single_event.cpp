@@ -1,5 +1,6 @@
 #include "events/single_event.h"
 
+#include <array>
 #include <initializer_list>
 #include <utility>
 
@@ -226,9 +227,19 @@ void EmplaceForType(SingleEventFields& f, std::uint8_t type) {
 }  // namespace
 
 SingleEvent MakeSingleEvent(std::uint8_t type) {
-  SingleEvent e;
+  // Every expansion starts from one: copied from blanks made once rather than cleared and
+  // emplaced by a search over the types each time.
+  static const std::array<SingleEvent, etDegreeRuler + 1> kBlanks = [] {
+    std::array<SingleEvent, etDegreeRuler + 1> blanks{};
+    for (std::size_t t = 0; t < blanks.size(); ++t) {
+      blanks[t].EventType = static_cast<std::uint8_t>(t);
+      EmplaceForType(blanks[t].Fields, static_cast<std::uint8_t>(t));
+    }
+    return blanks;
+  }();
+  if (type < kBlanks.size()) return kBlanks[type];
+  SingleEvent e;  // no fields
   e.EventType = type;
-  EmplaceForType(e.Fields, type);
   return e;
 }
 
