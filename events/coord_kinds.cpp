@@ -56,6 +56,52 @@ bool TypeAcceptsKind(std::uint8_t type, std::uint8_t kind) {
   }
 }
 
+std::optional<NatalKindSlot> NatalKindSlotOf(std::uint8_t kind, int obj) {
+  using foundation::ChartRecord;
+  NatalKindSlot s;
+  s.Slot = Slot(obj);
+  switch (kind) {
+    case ckLongitude:
+    case ckSpaceAngle:
+      s.Objects = &ChartRecord::Lon;
+      break;
+    case ckHelioLongitude:
+      s.Objects = &ChartRecord::Helio;
+      break;
+    case ckDeclination:
+      s.Objects = &ChartRecord::Decl;
+      break;
+    case ckDeclLongitude:
+      s.Objects = &ChartRecord::DeclLon;
+      break;
+    case ckRightAscension:
+      s.Bodies = &ChartRecord::RA;
+      break;
+    case ckLatitude:
+      s.Bodies = &ChartRecord::Lat;
+      break;
+    case ckHelioLatitude:
+      s.Bodies = &ChartRecord::HelioLat;
+      break;
+    case ckPhaseAngle:
+      s.Bodies = &ChartRecord::Phase;
+      break;
+    case ckHousePosition:
+      s.Bodies = &ChartRecord::HousePos;
+      break;
+    case ckGeoDistance:
+      s.Bodies = &ChartRecord::Dist;
+      break;
+    case ckHelioDistance:
+      s.Bodies = &ChartRecord::HelioDist;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (s.Objects != nullptr ? !IsObject(obj) : !IsBody(obj)) return std::nullopt;
+  return s;
+}
+
 double NatalSiderealLongitude(const foundation::ChartRecord& chart, int obj, double baseT,
                               const foundation::Settings& settings) {
   return ModReal(360, chart.Lon[Slot(obj)] - foundation::Ayanamsa(baseT, settings));

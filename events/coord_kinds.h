@@ -37,6 +37,21 @@ bool TypeAcceptsKind(std::uint8_t type, std::uint8_t kind);
 // The value of the object in the kind; none for a kind outside 0..13, kind 9, or an object the
 // kind's array does not hold (40 slots for Lon, Helio, Decl and DeclLon, 10 for the bodies).
 // Sidereal longitudes subtract the ayanamsa at `baseT` (the birth moment for every natal sample).
+// Where NatalKindValue reads for every kind but the sidereal longitude (which it computes): the
+// chart's array of the kind and the object's slot in it, the same in every natal sample.
+struct NatalKindSlot {
+  // One of the two is set: the arrays of 40 objects or those of the 10 bodies.
+  foundation::ObjectValues foundation::ChartRecord::*Objects = nullptr;
+  foundation::BodyValues foundation::ChartRecord::*Bodies = nullptr;
+  std::size_t Slot = 0;
+
+  double Read(const foundation::ChartRecord& chart) const {
+    return Objects != nullptr ? (chart.*Objects)[Slot] : (chart.*Bodies)[Slot];
+  }
+};
+// None for the kinds and objects NatalKindValue gives none for, and for the sidereal longitude.
+std::optional<NatalKindSlot> NatalKindSlotOf(std::uint8_t kind, int obj);
+
 // Inline: every decision reads its natal values through it.
 inline std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::uint8_t kind, int obj,
                                             double baseT, const foundation::Settings& settings);
@@ -50,51 +65,13 @@ std::optional<double> TransitKindValue(const PositionsRecord& rec, std::uint8_t 
 
 inline std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::uint8_t kind, int obj,
                                             double baseT, const foundation::Settings& settings) {
-  const bool object = obj >= 0 && obj < foundation::kChartObjectCount;
-  const bool body = obj >= 0 && obj < foundation::kBodyCount;
-  const auto i = static_cast<std::size_t>(obj);
-  switch (kind) {
-    case ckLongitude:
-    case ckSpaceAngle:
-      if (object) return chart.Lon[i];
-      break;
-    case ckHelioLongitude:
-      if (object) return chart.Helio[i];
-      break;
-    case ckDeclination:
-      if (object) return chart.Decl[i];
-      break;
-    case ckDeclLongitude:
-      if (object) return chart.DeclLon[i];
-      break;
-    case ckSiderealLongitude:
-      if (object) return NatalSiderealLongitude(chart, obj, baseT, settings);
-      break;
-    case ckRightAscension:
-      if (body) return chart.RA[i];
-      break;
-    case ckLatitude:
-      if (body) return chart.Lat[i];
-      break;
-    case ckHelioLatitude:
-      if (body) return chart.HelioLat[i];
-      break;
-    case ckPhaseAngle:
-      if (body) return chart.Phase[i];
-      break;
-    case ckHousePosition:
-      if (body) return chart.HousePos[i];
-      break;
-    case ckGeoDistance:
-      if (body) return chart.Dist[i];
-      break;
-    case ckHelioDistance:
-      if (body) return chart.HelioDist[i];
-      break;
-    default:
-      break;
+  if (kind == ckSiderealLongitude) {
+    if (obj >= 0 && obj < foundation::kChartObjectCount) return NatalSiderealLongitude(chart, obj, baseT, settings);
+    return std::nullopt;
   }
-  return std::nullopt;
+  const std::optional<NatalKindSlot> slot = NatalKindSlotOf(kind, obj);
+  if (!slot) return std::nullopt;
+  return slot->Read(chart);
 }
 
 }  // namespace natalfit::events

@@ -26,6 +26,13 @@ namespace {
 template <std::size_t N>
 std::optional<std::array<double, N>> Samples(const TEvaluator& ev, std::uint8_t side, std::uint8_t kind, int obj) {
   std::array<double, N> x{};
+  if (side == 0 && kind != ckSiderealLongitude) {
+    // The natal samples hold the kind in the same slot: one look-up for all of them.
+    const std::optional<NatalKindSlot> slot = NatalKindSlotOf(kind, obj);
+    if (!slot) return std::nullopt;
+    for (std::size_t k = 0; k < N; ++k) x[k] = slot->Read(ev.Args.NatalSample(static_cast<int>(k) + 1));
+    return x;
+  }
   for (std::size_t k = 0; k < N; ++k) {
     const std::optional<double> v = ev.Value(side, static_cast<int>(k) + 1, kind, obj);
     if (!v) return std::nullopt;
