@@ -43,6 +43,19 @@ std::optional<std::array<double, N>> Samples(const TEvaluator& ev, std::uint8_t 
 
 PointSet Single(int n) { return PointSet{n}; }
 
+// The sets of a placement are read byte by byte: they were just copied into the working single
+// event, and whole-word reads across those stores would wait for them to reach the cache.
+bool NoMembers(const PointSet& set) {
+  for (const std::uint8_t b : set.bytes) {
+    if (b != 0) return false;
+  }
+  return true;
+}
+// set * {n}
+PointSet OnlyIfMember(const PointSet& set, int n) { return set.Contains(n) ? Single(n) : PointSet{}; }
+
+constexpr PointSet kNoHouses{};
+
 double TransitCusp(const PositionsRecord& rec, int house) {
   return Real48ToDouble(rec.Lon[static_cast<std::size_t>(foundation::obCusp1 + house - 1)]);
 }
@@ -50,10 +63,12 @@ double TransitCusp(const PositionsRecord& rec, int house) {
 bool PlacementState(TEvaluator& ev, const SePlacement& f, const std::array<double, 3>& x,
                     const std::array<double, 3>& plain, const PointSet& houses) {
   const foundation::Settings& settings = ev.Args.Config();
-  const int s = f.P3.Empty() ? 0 : SignOf(x[1]);
+  const bool noSigns = NoMembers(f.P3);
+  const bool noHouses = NoMembers(houses);
+  const int s = noSigns ? 0 : SignOf(x[1]);
   ev.Out.Strength = x[1];
   int h = 0;
-  if (!houses.Empty()) {
+  if (!noHouses) {
     if (f.P5 == 0) {
       h = NatalHouseOf(ev.Args.NatalSample(2), plain[1], settings, ev.Args.NatalHouses);
     } else {
@@ -63,11 +78,11 @@ bool PlacementState(TEvaluator& ev, const SePlacement& f, const std::array<doubl
   }
   ev.Out.SecondaryValue = h;
   SePlacement& out = std::get<SePlacement>(ev.Out.OutEvent.Fields);
-  out.P3 = f.P3 * Single(s);
-  out.P2 = houses * Single(h);
-  if (houses.Empty() && f.P3.Empty()) return true;
-  if (f.P3.Empty()) return houses.Contains(h);
-  if (houses.Empty()) return f.P3.Contains(s);
+  out.P3 = OnlyIfMember(f.P3, s);
+  out.P2 = OnlyIfMember(houses, h);
+  if (noHouses && noSigns) return true;
+  if (noSigns) return houses.Contains(h);
+  if (noHouses) return f.P3.Contains(s);
   return houses.Contains(h) || f.P3.Contains(s);
 }
 
@@ -80,12 +95,16 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
   const std::uint8_t side = f.P0;
   // 0 until a change is found: a direction filter without a change never holds.
   int d = 0;
+  bool signChanged = false, houseChanged = false;  // out.P3 and out.P2 not empty
+  const bool noSigns = NoMembers(f.P3);
+  const bool noHouses = NoMembers(houses);
 
   const int s2 = SignOf(x[1]);
   const int s3 = SignOf(x[2]);
   if (s2 != s3 && f.P3.Contains(s3)) {
     d = AngleDiff(30.0 * s2, 30.0 * s3) >= 0 ? 1 : -1;
     out.P3 = Single(s3);
+    signChanged = true;
     if (ev.Args.ExactTimeFlag) {
       const double boundary = d == 1 ? 30.0 * (s3 - 1) : 30.0 * s3;
       ev.Out.OutEvent.ExactMoment = CrossingTime(ev.SampleT(side, 0), x[1], ev.SampleT(side, 1), x[2], boundary);
@@ -101,7 +120,7 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
     const PositionsRecord& tr2 = ev.Args.TransitRecord(2);
     const PositionsRecord& tr3 = ev.Args.TransitRecord(3);
     // Both records' cusps are read, so both must be defined.
-    if (!houses.Empty() && foundation::CuspsDefinedReal48(tr2.Lon) && foundation::CuspsDefinedReal48(tr3.Lon)) {
+    if (!noHouses && foundation::CuspsDefinedReal48(tr2.Lon) && foundation::CuspsDefinedReal48(tr3.Lon)) {
       h2 = foundation::HouseOfReal48(tr2.Lon, plain[1], settings);
       h3 = foundation::HouseOfReal48(tr3.Lon, plain[2], settings);
     }
@@ -109,6 +128,7 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
   if (h2 != h3 && houses.Contains(h3)) {
     d = AngleDiff(30.0 * h2, 30.0 * h3) >= 0 ? 1 : -1;
     out.P2 = Single(h3);
+    houseChanged = true;
     if (ev.Args.ExactTimeFlag) {
       const int cuspHouse = d == 1 ? h3 : h2;
       const double t0 = ev.SampleT(side, 0);
@@ -126,14 +146,14 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
   }
 
   bool result;
-  if (houses.Empty() && f.P3.Empty()) {
+  if (noHouses && noSigns) {
     result = true;
-  } else if (f.P3.Empty()) {
-    result = !out.P2.Empty();
-  } else if (houses.Empty()) {
-    result = !out.P3.Empty();
+  } else if (noSigns) {
+    result = houseChanged;
+  } else if (noHouses) {
+    result = signChanged;
   } else {
-    result = !out.P2.Empty() || !out.P3.Empty();
+    result = houseChanged || signChanged;
   }
   if (result && f.P6 == 1) return d == 1;
   if (result && f.P6 == 2) return d == -1;
@@ -145,7 +165,8 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
 bool EvaluatePlacement(TEvaluator& ev) {
   const SePlacement* pf = ev.Fields<SePlacement>();
   if (pf == nullptr) return false;
-  const SePlacement f = *pf;
+  // The working copy's fields are read in place; the decision writes only the outputs.
+  const SePlacement& f = *pf;
   const std::uint8_t kind = f.P4;
   if (!TypeAcceptsKind(etPlacement, kind) || f.P5 > 1) return false;
   const auto x = Samples<3>(ev, f.P0, kind, f.P1);
@@ -159,11 +180,11 @@ bool EvaluatePlacement(TEvaluator& ev) {
   }
   if (ev.Work.Mode == 0) {
     const bool housesUsed = kind == ckLongitude || kind == ckSiderealLongitude;
-    return PlacementState(ev, f, *x, plain, housesUsed ? f.P2 : PointSet{});
+    return PlacementState(ev, f, *x, plain, housesUsed ? f.P2 : kNoHouses);
   }
   if (ev.Work.Mode == 1) {
     const bool housesUsed = kind == ckLongitude || kind == ckHousePosition || kind == ckSiderealLongitude;
-    return PlacementChange(ev, f, *x, plain, housesUsed ? f.P2 : PointSet{});
+    return PlacementChange(ev, f, *x, plain, housesUsed ? f.P2 : kNoHouses);
   }
   return false;
 }
