@@ -41,8 +41,6 @@ std::optional<std::array<double, N>> Samples(const TEvaluator& ev, std::uint8_t 
   return x;
 }
 
-PointSet Single(int n) { return PointSet{n}; }
-
 // The sets of a placement are read byte by byte: they were just copied into the working single
 // event, and whole-word reads across those stores would wait for them to reach the cache.
 bool NoMembers(const PointSet& set) {
@@ -51,8 +49,16 @@ bool NoMembers(const PointSet& set) {
   }
   return true;
 }
-// set * {n}
-PointSet OnlyIfMember(const PointSet& set, int n) { return set.Contains(n) ? Single(n) : PointSet{}; }
+// out = set * {n}, and out = {n}, written in place: a set made on the side and copied would be
+// read back across the two overlapping stores that copy its 26 bytes.
+void SetOnlyIfMember(PointSet& out, const PointSet& set, int n) {
+  out.Clear();
+  if (set.Contains(n)) out.Include(n);
+}
+void SetSingle(PointSet& out, int n) {
+  out.Clear();
+  out.Include(n);
+}
 
 constexpr PointSet kNoHouses{};
 
@@ -78,8 +84,8 @@ bool PlacementState(TEvaluator& ev, const SePlacement& f, const std::array<doubl
   }
   ev.Out.SecondaryValue = h;
   SePlacement& out = std::get<SePlacement>(ev.Out.OutEvent.Fields);
-  out.P3 = OnlyIfMember(f.P3, s);
-  out.P2 = OnlyIfMember(houses, h);
+  SetOnlyIfMember(out.P3, f.P3, s);
+  SetOnlyIfMember(out.P2, houses, h);
   if (noHouses && noSigns) return true;
   if (noSigns) return houses.Contains(h);
   if (noHouses) return f.P3.Contains(s);
@@ -90,8 +96,8 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
                      const std::array<double, 3>& plain, const PointSet& houses) {
   const foundation::Settings& settings = ev.Args.Config();
   SePlacement& out = std::get<SePlacement>(ev.Out.OutEvent.Fields);
-  out.P3 = PointSet{};
-  out.P2 = PointSet{};
+  out.P3.Clear();
+  out.P2.Clear();
   const std::uint8_t side = f.P0;
   // 0 until a change is found: a direction filter without a change never holds.
   int d = 0;
@@ -103,7 +109,7 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
   const int s3 = SignOf(x[2]);
   if (s2 != s3 && f.P3.Contains(s3)) {
     d = AngleDiff(30.0 * s2, 30.0 * s3) >= 0 ? 1 : -1;
-    out.P3 = Single(s3);
+    SetSingle(out.P3, s3);
     signChanged = true;
     if (ev.Args.ExactTimeFlag) {
       const double boundary = d == 1 ? 30.0 * (s3 - 1) : 30.0 * s3;
@@ -127,7 +133,7 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
   }
   if (h2 != h3 && houses.Contains(h3)) {
     d = AngleDiff(30.0 * h2, 30.0 * h3) >= 0 ? 1 : -1;
-    out.P2 = Single(h3);
+    SetSingle(out.P2, h3);
     houseChanged = true;
     if (ev.Args.ExactTimeFlag) {
       const int cuspHouse = d == 1 ? h3 : h2;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -98,12 +100,14 @@ std::unique_ptr<ExtrapolatedSamples> ExtrapolateLongitudes(const EvaluationArgs&
 // the caller goes through its std::function. The evaluator rewrites every output, so one set of
 // outputs serves all single events; a caller's decider gets cleared outputs each time.
 struct EvaluatorDecider {
+  static constexpr bool kOutputsPerCall = false;
   bool operator()(const SingleEvent& e, const EvaluationArgs& args, EvaluationOutputs& out) const {
     return EvaluateSingleEvent(e, args, out);
   }
   EvaluationOutputs& Outputs;
 };
 struct CallerDecider {
+  static constexpr bool kOutputsPerCall = true;
   bool operator()(const SingleEvent& e, const EvaluationArgs& args, EvaluationOutputs& out) const {
     out = EvaluationOutputs{};
     return Decide(e, args, out);
@@ -140,8 +144,12 @@ class Expander {
     EvaluationOutputs& out = decide_.Outputs;
     const EvaluationArgs& passed = PassesFeed(e.EventType) ? args : NoFeed(args);
     const bool occurs = decide_(e, passed, out);
-    sums_.Aux1 = out.Aux1;
-    sums_.Aux2 = out.Aux2;
+    if constexpr (Decider::kOutputsPerCall) {
+      sums_.Aux1 = out.Aux1;
+      sums_.Aux2 = out.Aux2;
+    } else {
+      evaluated_ = true;
+    }
     if (occurs) Hit(e, out.OutEvent, out.Strength, out.SecondaryValue);
   }
   // args without the data feed; args itself when it has none (the service's case), so the
@@ -190,6 +198,10 @@ class Expander {
   ExpansionSums& sums_;
   const Decider& decide_;
   int hits_ = 0;
+  // A single event was evaluated into the shared outputs: their Aux values are the last
+  // evaluation's when the expansion ends (the evaluator writes nothing else into them, so one
+  // copy at the end gives what a copy after each evaluation would).
+  bool evaluated_ = false;
 };
 
 template <typename Decider>
@@ -811,7 +823,20 @@ int Expander<Decider>::Run() {
     default:  // 28 and types above 42 expand to nothing
       break;
   }
+  if (evaluated_) {
+    const EvaluationOutputs& out = decide_.Outputs;
+    sums_.Aux1 = out.Aux1;
+    sums_.Aux2 = out.Aux2;
+  }
   return hits_;
+}
+
+// ExpansionSums{}: zero bytes are +0.0L, so the sums are cleared as memory rather than through
+// the x87 unit one value at a time.
+void ClearSums(ExpansionSums& sums) {
+  for (long double* v : {&sums.SumStrength, &sums.SumSecondary, &sums.Aux1, &sums.Aux2, &sums.Accumulator}) {
+    std::memset(v, 0, sizeof *v);
+  }
 }
 
 }  // namespace
@@ -842,7 +867,7 @@ int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& arg
 
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums, ExpansionScratch& scratch) {
-  sums = ExpansionSums{};
+  ClearSums(sums);
   const EvaluatorDecider evaluator{scratch.Outputs};
   Expander<EvaluatorDecider> expander(def, args, hitList, sums, evaluator);
   return expander.Run();

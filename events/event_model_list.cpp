@@ -255,11 +255,11 @@ double TEvList::EvaluateAll(const EvaluationArgs& callerArgs, std::uint8_t value
   args.DataFeed = nullptr;
 
   ExpansionScratch scratch;
+  ExpansionSums sums;  // cleared by each expansion
   double sum = 0;
   for (std::size_t i = 0; i < Items.size(); ++i) {
     const EventItem& item = Items[i];
     if (found == nullptr && item.Weight == 0) continue;
-    ExpansionSums sums;
     const int hits = ExpandAndEvaluateEvent(item.Definition, args, nullptr, sums, scratch);
     const double value = valueMode == 0 ? static_cast<double>(hits) : static_cast<double>(sums.Accumulator);
     sum += item.Weight * value;
