@@ -824,9 +824,11 @@ int Expander<Decider>::Run() {
       break;
   }
   if (evaluated_) {
+    // Copied as memory: the evaluator cleared them as memory, and an x87 load of those stores
+    // would wait for them to reach the cache.
     const EvaluationOutputs& out = decide_.Outputs;
-    sums_.Aux1 = out.Aux1;
-    sums_.Aux2 = out.Aux2;
+    std::memcpy(&sums_.Aux1, &out.Aux1, sizeof out.Aux1);
+    std::memcpy(&sums_.Aux2, &out.Aux2, sizeof out.Aux2);
   }
   return hits_;
 }
