@@ -22,23 +22,24 @@ using foundation::SignOf;
 
 namespace {
 
-// Samples 1..n of an object; none when any sample has no value in the kind.
+// Samples 1..n of an object into x; false when any sample has no value in the kind. Written
+// into the caller's array: an array built here and returned in an optional would be copied out
+// across its element stores.
 template <std::size_t N>
-std::optional<std::array<double, N>> Samples(const TEvaluator& ev, std::uint8_t side, std::uint8_t kind, int obj) {
-  std::array<double, N> x{};
+bool ReadSamples(const TEvaluator& ev, std::uint8_t side, std::uint8_t kind, int obj, std::array<double, N>& x) {
   if (side == 0 && kind != ckSiderealLongitude) {
     // The natal samples hold the kind in the same slot: one look-up for all of them.
     const std::optional<NatalKindSlot> slot = NatalKindSlotOf(kind, obj);
-    if (!slot) return std::nullopt;
+    if (!slot) return false;
     for (std::size_t k = 0; k < N; ++k) x[k] = slot->Read(ev.Args.NatalSample(static_cast<int>(k) + 1));
-    return x;
+    return true;
   }
   for (std::size_t k = 0; k < N; ++k) {
     const std::optional<double> v = ev.Value(side, static_cast<int>(k) + 1, kind, obj);
-    if (!v) return std::nullopt;
+    if (!v) return false;
     x[k] = *v;
   }
-  return x;
+  return true;
 }
 
 // The sets of a placement are read byte by byte: they were just copied into the working single
@@ -175,22 +176,22 @@ bool EvaluatePlacement(TEvaluator& ev) {
   const SePlacement& f = *pf;
   const std::uint8_t kind = f.P4;
   if (!TypeAcceptsKind(etPlacement, kind) || f.P5 > 1) return false;
-  const auto x = Samples<3>(ev, f.P0, kind, f.P1);
-  if (!x) return false;
+  std::array<double, 3> x;
+  if (!ReadSamples(ev, f.P0, kind, f.P1, x)) return false;
   // Houses always take the plain longitude; only the signs are sidereal.
-  std::array<double, 3> plain = *x;
+  std::array<double, 3> plain;
   if (kind == ckSiderealLongitude) {
-    const auto lon = Samples<3>(ev, f.P0, ckLongitude, f.P1);
-    if (!lon) return false;
-    plain = *lon;
+    if (!ReadSamples(ev, f.P0, ckLongitude, f.P1, plain)) return false;
+  } else {
+    plain = x;
   }
   if (ev.Work.Mode == 0) {
     const bool housesUsed = kind == ckLongitude || kind == ckSiderealLongitude;
-    return PlacementState(ev, f, *x, plain, housesUsed ? f.P2 : kNoHouses);
+    return PlacementState(ev, f, x, plain, housesUsed ? f.P2 : kNoHouses);
   }
   if (ev.Work.Mode == 1) {
     const bool housesUsed = kind == ckLongitude || kind == ckHousePosition || kind == ckSiderealLongitude;
-    return PlacementChange(ev, f, *x, plain, housesUsed ? f.P2 : kNoHouses);
+    return PlacementChange(ev, f, x, plain, housesUsed ? f.P2 : kNoHouses);
   }
   return false;
 }
@@ -201,9 +202,8 @@ bool EvaluateMotion(TEvaluator& ev) {
   const SeMotion f = *pf;
   if (f.V5 > 1 || f.V0 > 1) return false;
   const std::uint8_t kind = f.V5 == 0 ? ckLongitude : ckRightAscension;
-  const auto xs = Samples<4>(ev, f.V0, kind, f.V1);
-  if (!xs) return false;
-  const std::array<double, 4>& x = *xs;
+  std::array<double, 4> x;
+  if (!ReadSamples(ev, f.V0, kind, f.V1, x)) return false;
   SeMotion& out = std::get<SeMotion>(ev.Out.OutEvent.Fields);
 
   if (ev.Work.Mode == 0) {
@@ -258,9 +258,8 @@ bool EvaluateSpeedRange(TEvaluator& ev) {
   if (pf == nullptr) return false;
   const SeSpeedRange f = *pf;
   if (!TypeAcceptsKind(etSpeedRange, f.V3) || f.V1 > 1) return false;
-  const auto xs = Samples<4>(ev, f.V1, f.V3, f.V2);
-  if (!xs) return false;
-  const std::array<double, 4>& x = *xs;
+  std::array<double, 4> x;
+  if (!ReadSamples(ev, f.V1, f.V3, f.V2, x)) return false;
   const double step = ev.Step(f.V1);
   const double s1 = foundation::CheckedDiv(AngleDiff(x[0], x[1]), step);
   const double s2 = foundation::CheckedDiv(AngleDiff(x[1], x[2]), step);
@@ -277,11 +276,12 @@ bool EvaluateDifferenceSpeedRange(TEvaluator& ev) {
   if (pf == nullptr) return false;
   const SeDifferenceSpeedRange f = *pf;
   if (!TypeAcceptsKind(etDifferenceSpeedRange, f.D4) || f.D1 > 1) return false;
-  const auto rs = Samples<4>(ev, f.D1, f.D4, f.D2);
-  const auto os = Samples<4>(ev, f.D1, f.D4, f.D3);
-  if (!rs || !os) return false;
+  std::array<double, 4> rs, os;
+  const bool haveRs = ReadSamples(ev, f.D1, f.D4, f.D2, rs);
+  const bool haveOs = ReadSamples(ev, f.D1, f.D4, f.D3, os);
+  if (!haveRs || !haveOs) return false;
   std::array<double, 4> e{};
-  for (std::size_t i = 0; i < 4; ++i) e[i] = ModReal(360, (*rs)[i] - (*os)[i]);
+  for (std::size_t i = 0; i < 4; ++i) e[i] = ModReal(360, rs[i] - os[i]);
   double c1 = AngleDiff(e[0], e[1]);
   double c2 = AngleDiff(e[1], e[2]);
   double c3 = AngleDiff(e[2], e[3]);
