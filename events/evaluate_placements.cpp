@@ -179,12 +179,9 @@ bool EvaluatePlacement(TEvaluator& ev) {
   std::array<double, 3> x;
   if (!ReadSamples(ev, f.P0, kind, f.P1, x)) return false;
   // Houses always take the plain longitude; only the signs are sidereal.
-  std::array<double, 3> plain;
-  if (kind == ckSiderealLongitude) {
-    if (!ReadSamples(ev, f.P0, ckLongitude, f.P1, plain)) return false;
-  } else {
-    plain = x;
-  }
+  std::array<double, 3> lon;
+  if (kind == ckSiderealLongitude && !ReadSamples(ev, f.P0, ckLongitude, f.P1, lon)) return false;
+  const std::array<double, 3>& plain = kind == ckSiderealLongitude ? lon : x;
   if (ev.Work.Mode == 0) {
     const bool housesUsed = kind == ckLongitude || kind == ckSiderealLongitude;
     return PlacementState(ev, f, x, plain, housesUsed ? f.P2 : kNoHouses);
