@@ -198,9 +198,9 @@ class Expander {
   ExpansionSums& sums_;
   const Decider& decide_;
   int hits_ = 0;
-  // A single event was evaluated into the shared outputs: their Aux values are the last
-  // evaluation's when the expansion ends (the evaluator writes nothing else into them, so one
-  // copy at the end gives what a copy after each evaluation would).
+  // A single event was evaluated into the shared outputs. Their Aux values are copied to the
+  // sums when the expansion ends: the evaluator only clears them, so one copy at the end gives
+  // what a copy after each evaluation would.
   bool evaluated_ = false;
 };
 
