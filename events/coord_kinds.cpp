@@ -1,5 +1,7 @@
 #include "events/coord_kinds.h"
 
+#include <initializer_list>
+
 #include "events/event_definition.h"
 
 #include "ephemeris/chart_engine.h"
@@ -20,26 +22,33 @@ bool IsBody(int obj) { return obj >= 0 && obj < kBodyCount; }
 
 std::size_t Slot(int obj) { return static_cast<std::size_t>(obj); }
 
+// A set of kinds as a bit mask, bit k for kind k (evaluated at compile time).
+consteval std::uint32_t KindBits(std::initializer_list<int> kinds) {
+  std::uint32_t m = 0;
+  for (const int k : kinds) m |= 1u << k;
+  return m;
+}
+
 }  // namespace
 
 bool TypeAcceptsKind(std::uint8_t type, std::uint8_t kind) {
-  using foundation::PointSet;
+  const auto in = [kind](std::uint32_t mask) { return kind < 32 && ((mask >> kind) & 1u) != 0; };
   switch (type) {
     case etPlacement:
-      return PointSet{0, 1, 2, 8, 10}.Contains(kind);
+      return in(KindBits({0, 1, 2, 8, 10}));
     case etAspect:
       return kind <= 8 || kind == 13;
     case etMidpoint:
-      return PointSet{0, 1, 2, 5}.Contains(kind);
+      return in(KindBits({0, 1, 2, 5}));
     case etDegreeWindow:
-      return PointSet{0, 1, 2, 4, 5, 6, 7}.Contains(kind);
+      return in(KindBits({0, 1, 2, 4, 5, 6, 7}));
     case etSpeedRange:
     case etDifferenceSpeedRange:
       return kind <= 2;
     case etAngleCombination:
       return kind <= 9;
     case etCompositePoint:
-      return PointSet{0, 1, 2, 4, 5}.Contains(kind);
+      return in(KindBits({0, 1, 2, 4, 5}));
     case etNumericAngle:
       return kind <= 12;
     default:
@@ -47,51 +56,55 @@ bool TypeAcceptsKind(std::uint8_t type, std::uint8_t kind) {
   }
 }
 
-std::optional<double> NatalKindValue(const foundation::ChartRecord& chart, std::uint8_t kind, int obj, double baseT,
-                                     const foundation::Settings& settings) {
-  const std::size_t i = Slot(obj);
+std::optional<NatalKindSlot> NatalKindSlotOf(std::uint8_t kind, int obj) {
+  using foundation::ChartRecord;
+  NatalKindSlot s;
+  s.Slot = Slot(obj);
   switch (kind) {
     case ckLongitude:
     case ckSpaceAngle:
-      if (IsObject(obj)) return chart.Lon[i];
+      s.Objects = &ChartRecord::Lon;
       break;
     case ckHelioLongitude:
-      if (IsObject(obj)) return chart.Helio[i];
+      s.Objects = &ChartRecord::Helio;
       break;
     case ckDeclination:
-      if (IsObject(obj)) return chart.Decl[i];
+      s.Objects = &ChartRecord::Decl;
       break;
     case ckDeclLongitude:
-      if (IsObject(obj)) return chart.DeclLon[i];
-      break;
-    case ckSiderealLongitude:
-      if (IsObject(obj)) return ModReal(360, chart.Lon[i] - foundation::Ayanamsa(baseT, settings));
+      s.Objects = &ChartRecord::DeclLon;
       break;
     case ckRightAscension:
-      if (IsBody(obj)) return chart.RA[i];
+      s.Bodies = &ChartRecord::RA;
       break;
     case ckLatitude:
-      if (IsBody(obj)) return chart.Lat[i];
+      s.Bodies = &ChartRecord::Lat;
       break;
     case ckHelioLatitude:
-      if (IsBody(obj)) return chart.HelioLat[i];
+      s.Bodies = &ChartRecord::HelioLat;
       break;
     case ckPhaseAngle:
-      if (IsBody(obj)) return chart.Phase[i];
+      s.Bodies = &ChartRecord::Phase;
       break;
     case ckHousePosition:
-      if (IsBody(obj)) return chart.HousePos[i];
+      s.Bodies = &ChartRecord::HousePos;
       break;
     case ckGeoDistance:
-      if (IsBody(obj)) return chart.Dist[i];
+      s.Bodies = &ChartRecord::Dist;
       break;
     case ckHelioDistance:
-      if (IsBody(obj)) return chart.HelioDist[i];
+      s.Bodies = &ChartRecord::HelioDist;
       break;
     default:
-      break;
+      return std::nullopt;
   }
-  return std::nullopt;
+  if (s.Objects != nullptr ? !IsObject(obj) : !IsBody(obj)) return std::nullopt;
+  return s;
+}
+
+double NatalSiderealLongitude(const foundation::ChartRecord& chart, int obj, double baseT,
+                              const foundation::Settings& settings) {
+  return ModReal(360, chart.Lon[Slot(obj)] - foundation::Ayanamsa(baseT, settings));
 }
 
 std::optional<double> TransitKindValue(const PositionsRecord& rec, std::uint8_t kind, int obj, double baseT,

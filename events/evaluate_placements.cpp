@@ -6,6 +6,7 @@
 
 #include "events/evaluator_helpers.h"
 #include "events/evaluator_state.h"
+#include "events/natal_houses.h"
 #include "foundation/angles.h"
 #include "foundation/chart_record.h"
 #include "foundation/houses_of_points.h"
@@ -21,19 +22,46 @@ using foundation::SignOf;
 
 namespace {
 
-// Samples 1..n of an object; none when any sample has no value in the kind.
+// Samples 1..n of an object into x; false when any sample has no value in the kind. Written
+// into the caller's array: an array built here and returned in an optional would be copied out
+// across its element stores.
 template <std::size_t N>
-std::optional<std::array<double, N>> Samples(const TEvaluator& ev, std::uint8_t side, std::uint8_t kind, int obj) {
-  std::array<double, N> x{};
+bool ReadSamples(const TEvaluator& ev, std::uint8_t side, std::uint8_t kind, int obj, std::array<double, N>& x) {
+  if (side == 0 && kind != ckSiderealLongitude) {
+    // The natal samples hold the kind in the same slot: one look-up for all of them.
+    const std::optional<NatalKindSlot> slot = NatalKindSlotOf(kind, obj);
+    if (!slot) return false;
+    for (std::size_t k = 0; k < N; ++k) x[k] = slot->Read(ev.Args.NatalSample(static_cast<int>(k) + 1));
+    return true;
+  }
   for (std::size_t k = 0; k < N; ++k) {
     const std::optional<double> v = ev.Value(side, static_cast<int>(k) + 1, kind, obj);
-    if (!v) return std::nullopt;
+    if (!v) return false;
     x[k] = *v;
   }
-  return x;
+  return true;
 }
 
-PointSet Single(int n) { return PointSet{n}; }
+// The sets of a placement are read byte by byte: they were just copied into the working single
+// event, and whole-word reads across those stores would wait for them to reach the cache.
+bool NoMembers(const PointSet& set) {
+  for (const std::uint8_t b : set.bytes) {
+    if (b != 0) return false;
+  }
+  return true;
+}
+// out = set * {n}, and out = {n}, written in place: a set made on the side and copied would be
+// read back across the two overlapping stores that copy its 26 bytes.
+void SetOnlyIfMember(PointSet& out, const PointSet& set, int n) {
+  out.Clear();
+  if (set.Contains(n)) out.Include(n);
+}
+void SetSingle(PointSet& out, int n) {
+  out.Clear();
+  out.Include(n);
+}
+
+constexpr PointSet kNoHouses{};
 
 double TransitCusp(const PositionsRecord& rec, int house) {
   return Real48ToDouble(rec.Lon[static_cast<std::size_t>(foundation::obCusp1 + house - 1)]);
@@ -42,12 +70,14 @@ double TransitCusp(const PositionsRecord& rec, int house) {
 bool PlacementState(TEvaluator& ev, const SePlacement& f, const std::array<double, 3>& x,
                     const std::array<double, 3>& plain, const PointSet& houses) {
   const foundation::Settings& settings = ev.Args.Config();
-  const int s = f.P3.Empty() ? 0 : SignOf(x[1]);
+  const bool noSigns = NoMembers(f.P3);
+  const bool noHouses = NoMembers(houses);
+  const int s = noSigns ? 0 : SignOf(x[1]);
   ev.Out.Strength = x[1];
   int h = 0;
-  if (!houses.Empty()) {
+  if (!noHouses) {
     if (f.P5 == 0) {
-      h = foundation::HouseOf(ev.Args.NatalSample(2), plain[1], settings);
+      h = NatalHouseOf(ev.Args.NatalSample(2), plain[1], settings, ev.Args.NatalHouses);
     } else {
       const PositionsRecord& tr2 = ev.Args.TransitRecord(2);
       if (foundation::CuspsDefinedReal48(tr2.Lon)) h = foundation::HouseOfReal48(tr2.Lon, plain[1], settings);
@@ -55,11 +85,11 @@ bool PlacementState(TEvaluator& ev, const SePlacement& f, const std::array<doubl
   }
   ev.Out.SecondaryValue = h;
   SePlacement& out = std::get<SePlacement>(ev.Out.OutEvent.Fields);
-  out.P3 = f.P3 * Single(s);
-  out.P2 = houses * Single(h);
-  if (houses.Empty() && f.P3.Empty()) return true;
-  if (f.P3.Empty()) return houses.Contains(h);
-  if (houses.Empty()) return f.P3.Contains(s);
+  SetOnlyIfMember(out.P3, f.P3, s);
+  SetOnlyIfMember(out.P2, houses, h);
+  if (noHouses && noSigns) return true;
+  if (noSigns) return houses.Contains(h);
+  if (noHouses) return f.P3.Contains(s);
   return houses.Contains(h) || f.P3.Contains(s);
 }
 
@@ -67,17 +97,21 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
                      const std::array<double, 3>& plain, const PointSet& houses) {
   const foundation::Settings& settings = ev.Args.Config();
   SePlacement& out = std::get<SePlacement>(ev.Out.OutEvent.Fields);
-  out.P3 = PointSet{};
-  out.P2 = PointSet{};
+  out.P3.Clear();
+  out.P2.Clear();
   const std::uint8_t side = f.P0;
   // 0 until a change is found: a direction filter without a change never holds.
   int d = 0;
+  bool signChanged = false, houseChanged = false;  // out.P3 and out.P2 not empty
+  const bool noSigns = NoMembers(f.P3);
+  const bool noHouses = NoMembers(houses);
 
   const int s2 = SignOf(x[1]);
   const int s3 = SignOf(x[2]);
   if (s2 != s3 && f.P3.Contains(s3)) {
     d = AngleDiff(30.0 * s2, 30.0 * s3) >= 0 ? 1 : -1;
-    out.P3 = Single(s3);
+    SetSingle(out.P3, s3);
+    signChanged = true;
     if (ev.Args.ExactTimeFlag) {
       const double boundary = d == 1 ? 30.0 * (s3 - 1) : 30.0 * s3;
       ev.Out.OutEvent.ExactMoment = CrossingTime(ev.SampleT(side, 0), x[1], ev.SampleT(side, 1), x[2], boundary);
@@ -87,20 +121,21 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
   int h2 = 0;
   int h3 = 0;
   if (f.P5 == 0) {
-    h2 = foundation::HouseOf(ev.Args.NatalSample(2), plain[1], settings);
-    h3 = foundation::HouseOf(ev.Args.NatalSample(2), plain[2], settings);
+    h2 = NatalHouseOf(ev.Args.NatalSample(2), plain[1], settings, ev.Args.NatalHouses);
+    h3 = NatalHouseOf(ev.Args.NatalSample(2), plain[2], settings, ev.Args.NatalHouses);
   } else {
     const PositionsRecord& tr2 = ev.Args.TransitRecord(2);
     const PositionsRecord& tr3 = ev.Args.TransitRecord(3);
     // Both records' cusps are read, so both must be defined.
-    if (!houses.Empty() && foundation::CuspsDefinedReal48(tr2.Lon) && foundation::CuspsDefinedReal48(tr3.Lon)) {
+    if (!noHouses && foundation::CuspsDefinedReal48(tr2.Lon) && foundation::CuspsDefinedReal48(tr3.Lon)) {
       h2 = foundation::HouseOfReal48(tr2.Lon, plain[1], settings);
       h3 = foundation::HouseOfReal48(tr3.Lon, plain[2], settings);
     }
   }
   if (h2 != h3 && houses.Contains(h3)) {
     d = AngleDiff(30.0 * h2, 30.0 * h3) >= 0 ? 1 : -1;
-    out.P2 = Single(h3);
+    SetSingle(out.P2, h3);
+    houseChanged = true;
     if (ev.Args.ExactTimeFlag) {
       const int cuspHouse = d == 1 ? h3 : h2;
       const double t0 = ev.SampleT(side, 0);
@@ -118,14 +153,14 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
   }
 
   bool result;
-  if (houses.Empty() && f.P3.Empty()) {
+  if (noHouses && noSigns) {
     result = true;
-  } else if (f.P3.Empty()) {
-    result = !out.P2.Empty();
-  } else if (houses.Empty()) {
-    result = !out.P3.Empty();
+  } else if (noSigns) {
+    result = houseChanged;
+  } else if (noHouses) {
+    result = signChanged;
   } else {
-    result = !out.P2.Empty() || !out.P3.Empty();
+    result = houseChanged || signChanged;
   }
   if (result && f.P6 == 1) return d == 1;
   if (result && f.P6 == 2) return d == -1;
@@ -137,25 +172,23 @@ bool PlacementChange(TEvaluator& ev, const SePlacement& f, const std::array<doub
 bool EvaluatePlacement(TEvaluator& ev) {
   const SePlacement* pf = ev.Fields<SePlacement>();
   if (pf == nullptr) return false;
-  const SePlacement f = *pf;
+  // The working copy's fields are read in place; the decision writes only the outputs.
+  const SePlacement& f = *pf;
   const std::uint8_t kind = f.P4;
   if (!TypeAcceptsKind(etPlacement, kind) || f.P5 > 1) return false;
-  const auto x = Samples<3>(ev, f.P0, kind, f.P1);
-  if (!x) return false;
+  std::array<double, 3> x;
+  if (!ReadSamples(ev, f.P0, kind, f.P1, x)) return false;
   // Houses always take the plain longitude; only the signs are sidereal.
-  std::array<double, 3> plain = *x;
-  if (kind == ckSiderealLongitude) {
-    const auto lon = Samples<3>(ev, f.P0, ckLongitude, f.P1);
-    if (!lon) return false;
-    plain = *lon;
-  }
+  std::array<double, 3> lon;
+  if (kind == ckSiderealLongitude && !ReadSamples(ev, f.P0, ckLongitude, f.P1, lon)) return false;
+  const std::array<double, 3>& plain = kind == ckSiderealLongitude ? lon : x;
   if (ev.Work.Mode == 0) {
     const bool housesUsed = kind == ckLongitude || kind == ckSiderealLongitude;
-    return PlacementState(ev, f, *x, plain, housesUsed ? f.P2 : PointSet{});
+    return PlacementState(ev, f, x, plain, housesUsed ? f.P2 : kNoHouses);
   }
   if (ev.Work.Mode == 1) {
     const bool housesUsed = kind == ckLongitude || kind == ckHousePosition || kind == ckSiderealLongitude;
-    return PlacementChange(ev, f, *x, plain, housesUsed ? f.P2 : PointSet{});
+    return PlacementChange(ev, f, x, plain, housesUsed ? f.P2 : kNoHouses);
   }
   return false;
 }
@@ -166,9 +199,8 @@ bool EvaluateMotion(TEvaluator& ev) {
   const SeMotion f = *pf;
   if (f.V5 > 1 || f.V0 > 1) return false;
   const std::uint8_t kind = f.V5 == 0 ? ckLongitude : ckRightAscension;
-  const auto xs = Samples<4>(ev, f.V0, kind, f.V1);
-  if (!xs) return false;
-  const std::array<double, 4>& x = *xs;
+  std::array<double, 4> x;
+  if (!ReadSamples(ev, f.V0, kind, f.V1, x)) return false;
   SeMotion& out = std::get<SeMotion>(ev.Out.OutEvent.Fields);
 
   if (ev.Work.Mode == 0) {
@@ -223,9 +255,8 @@ bool EvaluateSpeedRange(TEvaluator& ev) {
   if (pf == nullptr) return false;
   const SeSpeedRange f = *pf;
   if (!TypeAcceptsKind(etSpeedRange, f.V3) || f.V1 > 1) return false;
-  const auto xs = Samples<4>(ev, f.V1, f.V3, f.V2);
-  if (!xs) return false;
-  const std::array<double, 4>& x = *xs;
+  std::array<double, 4> x;
+  if (!ReadSamples(ev, f.V1, f.V3, f.V2, x)) return false;
   const double step = ev.Step(f.V1);
   const double s1 = foundation::CheckedDiv(AngleDiff(x[0], x[1]), step);
   const double s2 = foundation::CheckedDiv(AngleDiff(x[1], x[2]), step);
@@ -242,11 +273,12 @@ bool EvaluateDifferenceSpeedRange(TEvaluator& ev) {
   if (pf == nullptr) return false;
   const SeDifferenceSpeedRange f = *pf;
   if (!TypeAcceptsKind(etDifferenceSpeedRange, f.D4) || f.D1 > 1) return false;
-  const auto rs = Samples<4>(ev, f.D1, f.D4, f.D2);
-  const auto os = Samples<4>(ev, f.D1, f.D4, f.D3);
-  if (!rs || !os) return false;
+  std::array<double, 4> rs, os;
+  const bool haveRs = ReadSamples(ev, f.D1, f.D4, f.D2, rs);
+  const bool haveOs = ReadSamples(ev, f.D1, f.D4, f.D3, os);
+  if (!haveRs || !haveOs) return false;
   std::array<double, 4> e{};
-  for (std::size_t i = 0; i < 4; ++i) e[i] = ModReal(360, (*rs)[i] - (*os)[i]);
+  for (std::size_t i = 0; i < 4; ++i) e[i] = ModReal(360, rs[i] - os[i]);
   double c1 = AngleDiff(e[0], e[1]);
   double c2 = AngleDiff(e[1], e[2]);
   double c3 = AngleDiff(e[2], e[3]);

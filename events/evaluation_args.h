@@ -18,6 +18,7 @@ namespace natalfit::events {
 struct PositionsRecord;
 class TDataFeed;
 class TPlanetary_T;
+class NatalHouseTable;
 
 struct EvaluationArgs {
   // Transit records 1..4 at EventT - step, EventT, + 1 and + 2 steps.
@@ -46,6 +47,10 @@ struct EvaluationArgs {
   const foundation::Settings* AstroSettings = &foundation::kDefaultSettings;
   // The daily pair series; none when "Metrics.dat" was not loaded.
   const TPlanetary_T* PairSeries = nullptr;
+  // The houses of natal sample 2 worked out once for the evaluation; the placements use it
+  // only while it serves that sample and AstroSettings, and compute the house themselves
+  // otherwise (none given).
+  const NatalHouseTable* NatalHouses = nullptr;
 
   const PositionsRecord& TransitRecord(int k) const { return *Transit[static_cast<std::size_t>(k - 1)]; }
   const foundation::ChartRecord& NatalSample(int k) const { return *Natal[static_cast<std::size_t>(k - 1)]; }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
 #include "events/evaluator_helpers.h"
 #include "foundation/angles.h"
@@ -17,17 +19,8 @@ TEvaluator::TEvaluator(const SingleEvent& singleEvent, const EvaluationArgs& arg
     : Work(singleEvent), Args(args), Out(out) {
   Out.OutEvent = Work;
   Out.OutEvent.ExactMoment = kUndefined;
-  Out.Strength = 0;
-  Out.SecondaryValue = 0;
-  Out.Aux1 = 0;
-  Out.Aux2 = 0;
-}
-
-std::optional<double> TEvaluator::Value(std::uint8_t side, int k, std::uint8_t kind, int obj) const {
-  if (k < 1 || k > 4) return std::nullopt;
-  if (side == 0) return NatalKindValue(Args.NatalSample(k), kind, obj, Args.BirthT, Args.Config());
-  if (side == 1) return TransitKindValue(Args.TransitRecord(k), kind, obj, Args.EventT, Args.Config());
-  return std::nullopt;
+  // Zero bytes are +0.0L: cleared as memory rather than through the x87 unit one value at a time.
+  for (long double* v : {&Out.Strength, &Out.SecondaryValue, &Out.Aux1, &Out.Aux2}) std::memset(v, 0, sizeof *v);
 }
 
 double TEvaluator::Step(std::uint8_t side) const { return side == 0 ? Args.NatalStepDays : Args.TransitStepDays; }

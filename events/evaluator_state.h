@@ -30,7 +30,12 @@ class TEvaluator {
 
   // The value of obj in the kind at sample k (1..4) of the side: natal sample k for side 0,
   // transit record k for side 1. None for any other side, kind or an object outside the array.
-  std::optional<double> Value(std::uint8_t side, int k, std::uint8_t kind, int obj) const;
+  std::optional<double> Value(std::uint8_t side, int k, std::uint8_t kind, int obj) const {
+    if (k < 1 || k > 4) return std::nullopt;
+    if (side == 0) return NatalKindValue(Args.NatalSample(k), kind, obj, Args.BirthT, Args.Config());
+    if (side == 1) return TransitKindValue(Args.TransitRecord(k), kind, obj, Args.EventT, Args.Config());
+    return std::nullopt;
+  }
 
   // Step of a side in days and its base moment; side 0 the natal samples, else the transit records.
   double Step(std::uint8_t side) const;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "events/object_filter.h"
 #include "foundation/aspect_points.h"
@@ -93,14 +96,32 @@ std::unique_ptr<ExtrapolatedSamples> ExtrapolateLongitudes(const EvaluationArgs&
   return x;
 }
 
+// The evaluator as the expander calls it by default: a direct call, where a decider given by
+// the caller goes through its std::function. The evaluator rewrites every output, so one set of
+// outputs serves all single events; a caller's decider gets cleared outputs each time.
+struct EvaluatorDecider {
+  static constexpr bool kOutputsPerCall = false;
+  bool operator()(const SingleEvent& e, const EvaluationArgs& args, EvaluationOutputs& out) const {
+    return EvaluateSingleEvent(e, args, out);
+  }
+  EvaluationOutputs& Outputs;
+};
+struct CallerDecider {
+  static constexpr bool kOutputsPerCall = true;
+  bool operator()(const SingleEvent& e, const EvaluationArgs& args, EvaluationOutputs& out) const {
+    out = EvaluationOutputs{};
+    return Decide(e, args, out);
+  }
+  const SingleEventDecider& Decide;
+  EvaluationOutputs& Outputs;
+};
+
+template <typename Decider>
 class Expander {
  public:
   Expander(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList, ExpansionSums& sums,
-           const SingleEventDecider& decide)
-      : def_(def), args_(args), hitList_(hitList), sums_(sums), decide_(decide) {
-    argsNoFeed_ = args;
-    argsNoFeed_.DataFeed = nullptr;
-  }
+           const Decider& decide)
+      : def_(def), args_(args), hitList_(hitList), sums_(sums), decide_(decide) {}
 
   int Run();
 
@@ -120,18 +141,31 @@ class Expander {
     Evaluate(e, args);
   }
   void Evaluate(SingleEvent& e, const EvaluationArgs& args) {
-    EvaluationOutputs out;
+    EvaluationOutputs& out = decide_.Outputs;
     const EvaluationArgs& passed = PassesFeed(e.EventType) ? args : NoFeed(args);
     const bool occurs = decide_(e, passed, out);
-    sums_.Aux1 = out.Aux1;
-    sums_.Aux2 = out.Aux2;
+    if constexpr (Decider::kOutputsPerCall) {
+      sums_.Aux1 = out.Aux1;
+      sums_.Aux2 = out.Aux2;
+    } else {
+      evaluated_ = true;
+    }
     if (occurs) Hit(e, out.OutEvent, out.Strength, out.SecondaryValue);
   }
+  // args without the data feed; args itself when it has none (the service's case), so the
+  // copy is made only for a feed.
   const EvaluationArgs& NoFeed(const EvaluationArgs& args) {
-    if (&args == &args_) return argsNoFeed_;
-    noFeedCopy_ = args;
-    noFeedCopy_.DataFeed = nullptr;
-    return noFeedCopy_;
+    if (args.DataFeed == nullptr) return args;
+    if (&args == &args_) {
+      if (!argsNoFeed_) {
+        argsNoFeed_.emplace(args);
+        argsNoFeed_->DataFeed = nullptr;
+      }
+      return *argsNoFeed_;
+    }
+    noFeedCopy_.emplace(args);
+    noFeedCopy_->DataFeed = nullptr;
+    return *noFeedCopy_;
   }
 
   void Hit(SingleEvent& e, SingleEvent& outEvent, long double strength, long double secondary) {
@@ -158,15 +192,20 @@ class Expander {
 
   const EventDefinition& def_;
   const EvaluationArgs& args_;
-  EvaluationArgs argsNoFeed_;
-  EvaluationArgs noFeedCopy_;
+  std::optional<EvaluationArgs> argsNoFeed_;
+  std::optional<EvaluationArgs> noFeedCopy_;
   TSingleEventsList* hitList_;
   ExpansionSums& sums_;
-  const SingleEventDecider& decide_;
+  const Decider& decide_;
   int hits_ = 0;
+  // A single event was evaluated into the shared outputs. Their Aux values are copied to the
+  // sums when the expansion ends: the evaluator only clears them, so one copy at the end gives
+  // what a copy after each evaluation would.
+  bool evaluated_ = false;
 };
 
-void Expander::Aspects() {
+template <typename Decider>
+void Expander<Decider>::Aspects() {
   const auto d = def_.View<AspectView>();
   const bool symmetric = d.A0 == d.A3 && FilterEquals(d.A11, d.A44);
   std::unique_ptr<ExtrapolatedSamples> x;
@@ -213,7 +252,8 @@ void Expander::Aspects() {
   });
 }
 
-void Expander::Figures() {
+template <typename Decider>
+void Expander<Decider>::Figures() {
   const auto d = def_.View<AspectFigureView>();
   PointSet universe;
   if (d.F7 == 1) {
@@ -247,7 +287,8 @@ void Expander::Figures() {
   });
 }
 
-void Expander::AgeWindow() {
+template <typename Decider>
+void Expander<Decider>::AgeWindow() {
   const auto d = def_.View<AgeWindowView>();
   if (args_.EventT == kUndefined || args_.BirthT == kUndefined) return;
   const auto years = [&](double x) { return args_.BirthT + x * foundation::TropicalYear * DAY; };
@@ -274,7 +315,8 @@ void Expander::AgeWindow() {
   Hit(e, e, 1.0L, 1.0L);
 }
 
-int Expander::Run() {
+template <typename Decider>
+int Expander<Decider>::Run() {
   const std::uint8_t type = def_.EventType();
   switch (type) {
     case etPlacement: {
@@ -781,7 +823,22 @@ int Expander::Run() {
     default:  // 28 and types above 42 expand to nothing
       break;
   }
+  if (evaluated_) {
+    // Copied as memory: the evaluator cleared them as memory, and an x87 load of those stores
+    // would wait for them to reach the cache.
+    const EvaluationOutputs& out = decide_.Outputs;
+    std::memcpy(&sums_.Aux1, &out.Aux1, sizeof out.Aux1);
+    std::memcpy(&sums_.Aux2, &out.Aux2, sizeof out.Aux2);
+  }
   return hits_;
+}
+
+// ExpansionSums{}: zero bytes are +0.0L, so the sums are cleared as memory rather than through
+// the x87 unit one value at a time.
+void ClearSums(ExpansionSums& sums) {
+  for (long double* v : {&sums.SumStrength, &sums.SumSecondary, &sums.Aux1, &sums.Aux2, &sums.Accumulator}) {
+    std::memset(v, 0, sizeof *v);
+  }
 }
 
 }  // namespace
@@ -804,14 +861,24 @@ bool IsStrengthType(std::uint8_t type) {
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums, const SingleEventDecider& decide) {
   sums = ExpansionSums{};
-  Expander expander(def, args, hitList, sums, decide);
+  EvaluationOutputs outputs;
+  const CallerDecider caller{decide, outputs};
+  Expander<CallerDecider> expander(def, args, hitList, sums, caller);
+  return expander.Run();
+}
+
+int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
+                           ExpansionSums& sums, ExpansionScratch& scratch) {
+  ClearSums(sums);
+  const EvaluatorDecider evaluator{scratch.Outputs};
+  Expander<EvaluatorDecider> expander(def, args, hitList, sums, evaluator);
   return expander.Run();
 }
 
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums) {
-  const SingleEventDecider evaluator = EvaluateSingleEvent;
-  return ExpandAndEvaluateEvent(def, args, hitList, sums, evaluator);
+  ExpansionScratch scratch;
+  return ExpandAndEvaluateEvent(def, args, hitList, sums, scratch);
 }
 
 }  // namespace natalfit::events

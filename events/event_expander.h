@@ -25,6 +25,12 @@ struct ExpansionSums {
   long double Accumulator = 0;
 };
 
+// Working space of the expander kept over many expansions (the events of a model): the outputs
+// of the single events, which the evaluator rewrites in full on every call. One per thread.
+struct ExpansionScratch {
+  EvaluationOutputs Outputs;
+};
+
 // Decides one single event; the expander calls the evaluator through this, so that a test can
 // see what the expander hands over.
 using SingleEventDecider = std::function<bool(const SingleEvent&, const EvaluationArgs&, EvaluationOutputs&)>;
@@ -40,5 +46,8 @@ int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& arg
                            ExpansionSums& sums);
 int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
                            ExpansionSums& sums, const SingleEventDecider& decide);
+// The evaluator's decisions, with the outputs in `scratch` instead of cleared ones per single event.
+int ExpandAndEvaluateEvent(const EventDefinition& def, const EvaluationArgs& args, TSingleEventsList* hitList,
+                           ExpansionSums& sums, ExpansionScratch& scratch);
 
 }  // namespace natalfit::events

@@ -4,6 +4,7 @@
 
 #include "events/event_definition_reader.h"
 #include "events/event_expander.h"
+#include "events/natal_houses.h"
 #include "events/single_event.h"
 
 namespace natalfit::events {
@@ -188,11 +189,13 @@ void TEvList::GetRequiredObjects(PointSet& first, PointSet& second) const {
   }
 }
 
-void ExtrapolateNatalSamples(const ChartRecord& birth, const ChartRecord& later, ChartRecord& early,
-                             ChartRecord& late) {
+namespace {
+
+// The continued values of ExtrapolateNatalSamples, written into early and late that are already
+// copies of birth.
+void ContinueNatalSamples(const ChartRecord& birth, const ChartRecord& later, ChartRecord& early,
+                          ChartRecord& late) {
   const double step = later.T - birth.T;
-  early = birth;
-  late = birth;
   early.T = birth.T - step;
   late.T = birth.T + 2 * step;
   for (std::size_t i = 0; i < foundation::kChartObjectCount; ++i) {
@@ -219,6 +222,15 @@ void ExtrapolateNatalSamples(const ChartRecord& birth, const ChartRecord& later,
   }
 }
 
+}  // namespace
+
+void ExtrapolateNatalSamples(const ChartRecord& birth, const ChartRecord& later, ChartRecord& early,
+                             ChartRecord& late) {
+  early = birth;
+  late = birth;
+  ContinueNatalSamples(birth, later, early, late);
+}
+
 double TEvList::EvaluateAll(const EvaluationArgs& callerArgs, std::uint8_t valueMode,
                             std::vector<TEvInfoElementAbout>* found, bool clearFound) const {
   if (found != nullptr && clearFound) found->clear();
@@ -228,27 +240,32 @@ double TEvList::EvaluateAll(const EvaluationArgs& callerArgs, std::uint8_t value
   if (!(step > 0) || !(callerArgs.TransitStepDays > 0)) {
     throw foundation::Error("event model: the natal and transit steps must be positive");
   }
-  ChartRecord early, late;
-  ExtrapolateNatalSamples(birth, later, early, late);
+  // Built as copies of the birth chart rather than assigned over default records.
+  ChartRecord early = birth;
+  ChartRecord late = birth;
+  ContinueNatalSamples(birth, later, early, late);
 
+  const NatalHouseTable houses(birth, callerArgs.Config());
   EvaluationArgs args = callerArgs;
   args.Natal = {&early, &birth, &later, &late};
+  args.NatalHouses = &houses;
   args.NatalStepDays = step / DAY;
   args.BirthT = birth.T;
   args.ExactTimeFlag = false;
   args.DataFeed = nullptr;
 
+  ExpansionScratch scratch;
+  ExpansionSums sums;  // cleared by each expansion
   double sum = 0;
   for (std::size_t i = 0; i < Items.size(); ++i) {
     const EventItem& item = Items[i];
     if (found == nullptr && item.Weight == 0) continue;
-    ExpansionSums sums;
-    const int hits = ExpandAndEvaluateEvent(item.Definition, args, nullptr, sums);
+    const int hits = ExpandAndEvaluateEvent(item.Definition, args, nullptr, sums, scratch);
     const double value = valueMode == 0 ? static_cast<double>(hits) : static_cast<double>(sums.Accumulator);
     sum += item.Weight * value;
-    double secondary = static_cast<double>(sums.SumSecondary);
-    if (!IsSingleObjectDefinition(item.Definition, args.Config())) secondary = kUndefined;
     if (hits != 0 && found != nullptr) {
+      double secondary = static_cast<double>(sums.SumSecondary);
+      if (!IsSingleObjectDefinition(item.Definition, args.Config())) secondary = kUndefined;
       found->emplace_back(static_cast<std::int32_t>(i), 0, value, secondary, sums.Aux1, sums.Aux2);
     }
   }

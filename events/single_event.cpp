@@ -1,5 +1,6 @@
 #include "events/single_event.h"
 
+#include <array>
 #include <initializer_list>
 #include <utility>
 
@@ -112,6 +113,14 @@ PointSet SetOf(std::initializer_list<int> members) {
 
 bool SunOrPlanet(int o) { return o == 0 || (o >= 2 && o <= 9); }
 
+// AllObjectsAllowed on the set of the listed objects, without building the set.
+bool AllListedAllowed(std::uint8_t kind, std::initializer_list<int> objs) {
+  for (const int o : objs) {
+    if (o >= 0 && o <= 39 && !ObjectAllowedForKind(kind, o)) return false;
+  }
+  return true;
+}
+
 bool Computable(const std::monostate&, const Presence&) { return true; }
 
 bool Computable(const SePlacement& e, const Presence& p) { return p(e.P0, e.P1) && ObjectAllowedForKind(e.P4, e.P1); }
@@ -127,16 +136,16 @@ bool Computable(const SeAspect& e, const Presence& p) {
   }
 }
 bool Computable(const SeMidpoint& e, const Presence& p) {
-  return p(e.M0, e.M1) && p(e.M0, e.M2) && p(e.M4, e.M5) && AllObjectsAllowed(e.M7, SetOf({e.M1, e.M2, e.M5}));
+  return p(e.M0, e.M1) && p(e.M0, e.M2) && p(e.M4, e.M5) && AllListedAllowed(e.M7, {e.M1, e.M2, e.M5});
 }
 bool Computable(const SeDegreeWindow& e, const Presence& p) { return p(e.C0, e.C1) && ObjectAllowedForKind(e.C3, e.C1); }
 bool Computable(const SeSpeedRange& e, const Presence& p) { return p(e.V1, e.V2) && ObjectAllowedForKind(e.V3, e.V2); }
 bool Computable(const SeDifferenceSpeedRange& e, const Presence& p) {
-  return p(e.D1, e.D2) && p(e.D1, e.D3) && AllObjectsAllowed(e.D4, SetOf({e.D2, e.D3}));
+  return p(e.D1, e.D2) && p(e.D1, e.D3) && AllListedAllowed(e.D4, {e.D2, e.D3});
 }
 bool Computable(const SePhaseSector& e, const Presence& p) { return p.All(e.F1, {0, 1, e.F0}); }
 bool Computable(const SeAngleCombination& e, const Presence& p) {
-  if (!AllObjectsAllowed(e.AN7, SetOf({e.AN2, e.AN4}))) return false;
+  if (!AllListedAllowed(e.AN7, {e.AN2, e.AN4})) return false;
   if (!p(e.AN1, e.AN2) || !p(e.AN3, e.AN4)) return false;
   return e.AN7 != 7 || (p.PhaseDefined(e.AN1, e.AN2) && p.PhaseDefined(e.AN3, e.AN4));
 }
@@ -169,7 +178,7 @@ bool Computable(const SeCompositePoint& e, const Presence& p) {
     case 3: present = p.All(0, {e.PT1, e.PT2, e.PT3, e.PT8}); break;
     default: break;
   }
-  return present && AllObjectsAllowed(e.PT12, SetOf({e.PT1, e.PT2, e.PT3, e.PT8}));
+  return present && AllListedAllowed(e.PT12, {e.PT1, e.PT2, e.PT3, e.PT8});
 }
 bool Computable(const SeNextBodyAhead& e, const Presence& p) { return !IsSide(e.FPB1) || p.All(e.FPB1, {e.FPB2, e.FPB3}); }
 bool Computable(const SeIntercepted& e, const Presence& p) {
@@ -218,9 +227,19 @@ void EmplaceForType(SingleEventFields& f, std::uint8_t type) {
 }  // namespace
 
 SingleEvent MakeSingleEvent(std::uint8_t type) {
-  SingleEvent e;
+  // Every expansion starts from one: copied from blanks made once rather than cleared and
+  // emplaced by a search over the types each time.
+  static const std::array<SingleEvent, etDegreeRuler + 1> kBlanks = [] {
+    std::array<SingleEvent, etDegreeRuler + 1> blanks{};
+    for (std::size_t t = 0; t < blanks.size(); ++t) {
+      blanks[t].EventType = static_cast<std::uint8_t>(t);
+      EmplaceForType(blanks[t].Fields, static_cast<std::uint8_t>(t));
+    }
+    return blanks;
+  }();
+  if (type < kBlanks.size()) return kBlanks[type];
+  SingleEvent e;  // no fields
   e.EventType = type;
-  EmplaceForType(e.Fields, type);
   return e;
 }
 

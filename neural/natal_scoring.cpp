@@ -64,15 +64,19 @@ void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Poi
   ephemeris::CalculateChart(later, ephemeris::kCivilFromDate, settings);
 
   // Transit records 1..4 stand at EventTime - 1, + 0, + 1 and + 2 days; without an event date all
-  // four are cleared (copied from one cleared record).
+  // four are the one cleared record, which the evaluation only reads.
   static const events::PositionsRecord kCleared = [] {
     events::PositionsRecord rec;
     events::ClearPositionsRecord(rec);
     return rec;
   }();
-  std::array<events::PositionsRecord, 4> transit{kCleared, kCleared, kCleared, kCleared};
+  events::EvaluationArgs args;
+  args.Transit = {&kCleared, &kCleared, &kCleared, &kCleared};
   const bool noEventDate = EventTime == kUndefined;
+  std::optional<std::array<events::PositionsRecord, 4>> dated;
   if (!noEventDate) {
+    std::array<events::PositionsRecord, 4>& transit =
+        dated.emplace(std::array<events::PositionsRecord, 4>{kCleared, kCleared, kCleared, kCleared});
     foundation::ChartRecord place;
     place.Person.Zone = 0.0;
     place.Person.Latitude = EventLatitude;
@@ -83,10 +87,9 @@ void TNatalPerson::Evaluate(const events::TEvList& events, const foundation::Poi
       events::FillPositionsRecord(transit[static_cast<std::size_t>(k)], place.Person, place.ComputeFlags,
                                   EventTime + (k - 1) * kTransitStep, birth, work, false, settings);
     }
+    args.Transit = {&transit[0], &transit[1], &transit[2], &transit[3]};
   }
 
-  events::EvaluationArgs args;
-  args.Transit = {&transit[0], &transit[1], &transit[2], &transit[3]};
   args.Natal = {nullptr, &birth, &later, nullptr};
   args.TransitStepDays = kTransitStep / foundation::DAY;
   args.EventT = EventTime;

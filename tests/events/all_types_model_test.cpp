@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ephemeris/chart_engine.h"
+#include "events/event_definition_reader.h"
+#include "events/event_expander.h"
 #include "events/event_model_list.h"
 #include "events/pair_series.h"
 #include "events/positions_record.h"
@@ -251,6 +255,51 @@ TEST(AllTypesModel, RealBirthsEvaluateOnEightThreadsAsInSequenceAndEveryTypeOccu
     } else {
       EXPECT_GT(hits[e], 0);
     }
+  }
+}
+
+// EvaluateAll against the plain road of the same steps: the extrapolated samples made by
+// ExtrapolateNatalSamples, no house table, and each single event decided with cleared outputs by a
+// decider of the caller's. The list's own road (the house table of the birth chart, one set of
+// outputs for all single events, the evaluator called directly) must give the same bits.
+TEST(AllTypesModel, TheListsRoadGivesThePlainRoadsBits) {
+  const std::vector<Section>& sections = Sections();
+  TEvList list;
+  list.LoadFromFile(testing::WriteFile("all_types_plain", ModelText(sections)), "", 0);
+  ASSERT_EQ(list.Count(), static_cast<int>(sections.size()));
+  const SingleEventDecider plain = [](const SingleEvent& e, const EvaluationArgs& a, EvaluationOutputs& out) {
+    return EvaluateSingleEvent(e, a, out);
+  };
+  const std::vector<Birth> births = Births();
+  const std::array<foundation::Settings, 2> settings = FormSettings();
+  for (std::size_t i = 0; i < births.size() * settings.size(); ++i) {
+    SCOPED_TRACE(i);
+    Person p;
+    Prepare(p, births[i / settings.size()], list, settings[i % settings.size()]);
+    std::vector<TEvInfoElementAbout> found;
+    const double sum = list.EvaluateAll(p.Args, 1, &found, true);
+
+    foundation::ChartRecord early, late;
+    ExtrapolateNatalSamples(p.Birth, p.Later, early, late);
+    EvaluationArgs args = p.Args;
+    args.Natal = {&early, &p.Birth, &p.Later, &late};
+    args.NatalStepDays = (p.Later.T - p.Birth.T) / DAY;
+    args.BirthT = p.Birth.T;
+    std::vector<TEvInfoElementAbout> want;
+    double wantSum = 0;
+    for (int e = 0; e < list.Count(); ++e) {
+      const EventItem& item = *list.ItemPtr(e);
+      ExpansionSums sums;
+      const int hits = ExpandAndEvaluateEvent(item.Definition, args, nullptr, sums, plain);
+      const double value = static_cast<double>(sums.Accumulator);
+      wantSum += item.Weight * value;
+      const double secondary = IsSingleObjectDefinition(item.Definition, args.Config())
+                                   ? static_cast<double>(sums.SumSecondary)
+                                   : kUndefined;
+      if (hits != 0) want.emplace_back(e, 0, value, secondary, sums.Aux1, sums.Aux2);
+    }
+    EXPECT_EQ(found, want);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(sum), std::bit_cast<std::uint64_t>(wantSum));
   }
 }
 

@@ -334,6 +334,36 @@ TEST_F(ExpanderTest, RejectionsCountNothingButAuxStaysFromTheLastEvaluation) {
   EXPECT_EQ(sums.Aux1, 0.25L);
 }
 
+// A caller's decider gets cleared outputs for every single event: what it leaves unwritten is 0,
+// never the last single event's value.
+TEST_F(ExpanderTest, ACallersDeciderStartsFromClearedOutputs) {
+  AspectView v{};
+  v.A1 = PointSet{0};
+  v.A4 = PointSet{1};
+  v.A2 = PointSet{1, 2};
+  int calls = 0;
+  const SingleEventDecider decide = [&](const SingleEvent& e, const EvaluationArgs&, EvaluationOutputs& out) {
+    EXPECT_EQ(out.Strength, 0.0L);
+    EXPECT_EQ(out.SecondaryValue, 0.0L);
+    EXPECT_EQ(out.Aux1, 0.0L);
+    EXPECT_EQ(out.Aux2, 0.0L);
+    EXPECT_EQ(out.OutEvent.EventType, 0);
+    out.OutEvent = e;
+    if (calls++ == 0) {
+      out.Strength = 0.5L;
+      out.SecondaryValue = 2.0L;
+      out.Aux1 = out.Aux2 = 0.25L;
+    }
+    return true;
+  };
+  ExpansionSums sums;
+  EXPECT_EQ(ExpandAndEvaluateEvent(Def(etAspect, v), args_, nullptr, sums, decide), 2);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(sums.Accumulator, 0.5L);
+  EXPECT_EQ(sums.SumSecondary, 2.0L);
+  EXPECT_EQ(sums.Aux1, 0.0L);
+}
+
 TEST_F(ExpanderTest, HitListKeepsStatesOnceAndEveryChange) {
   // Two sign members that the decider reports with the same OutEvent.
   CalendarView v{};
