@@ -1,9 +1,10 @@
 // The engine's own sine, cosine and arctangent, inline: a chart takes several hundred of each, and
 // the C library's come behind a call and a change of the rounding mode each. Each lies within one
-// unit in the last place of the C library's (tests/foundation/trig_kernels_test.cpp), and gives the
-// same bits on every machine and C library: the arithmetic is plain double (no fused multiply-add,
-// which the build forbids the compiler to introduce), and nothing depends on the processor's
-// mathematical instructions.
+// unit in the last place of the C library's, and within about 1e-16 of it absolutely where a sine or
+// cosine passes through zero (tests/foundation/trig_kernels_test.cpp). They give the same bits on
+// every machine and C library: the arithmetic is plain double (no fused multiply-add, which the
+// build forbids the compiler to introduce), and nothing depends on the processor's mathematical
+// instructions.
 //
 // The sine and cosine reduce the argument by the nearest multiple n of pi/2 in two parts (the first
 // with 33 bits, so n times it is exact for |n| < 2^20, and the difference exact by Sterbenz's lemma),
