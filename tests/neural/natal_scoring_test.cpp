@@ -278,21 +278,30 @@ TEST(ScorerCache, EveryScorerStartsFromTheNetworkAsRead) {
   EXPECT_DOUBLE_EQ(ScoreOne(after, kAriesBirth), 30.0);
 }
 
-TEST(ScorerCache, ScorersOnManyThreadsGetTheirOwnCopies) {
-  const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
+// Eight threads, each with twenty scorers of the model at base one after another, each scorer run on
+// records(t) of its thread t; the scores of each thread in order.
+template <typename Records>
+std::vector<std::vector<double>> ScoresOnThreads(const std::filesystem::path& base, const Records& records) {
   std::vector<std::vector<double>> scores(8);
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < scores.size(); ++t) {
     threads.emplace_back([&, t] {
       for (int k = 0; k < 20; ++k) {
         TSingleNeuro scorer(base);
-        const std::vector<PackedBirthRecord> records{t % 2 == 0 ? kAriesBirth : kCancerBirth};
-        scorer.Run(records, foundation::kDefaultSettings);
-        scores[t].push_back(scorer.Results.Get(0));
+        scorer.Run(records(t), foundation::kDefaultSettings);
+        for (int i = 0; i < scorer.Results.Count(); ++i) scores[t].push_back(scorer.Results.Get(i));
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
+  return scores;
+}
+
+TEST(ScorerCache, ScorersOnManyThreadsGetTheirOwnCopies) {
+  const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
+  const std::vector<std::vector<double>> scores = ScoresOnThreads(base, [](std::size_t t) {
+    return std::vector<PackedBirthRecord>{t % 2 == 0 ? kAriesBirth : kCancerBirth};
+  });
   for (std::size_t t = 0; t < scores.size(); ++t) {
     for (const double score : scores[t]) {
       if (t % 2 == 0) {
@@ -308,20 +317,9 @@ TEST(ScorerCache, ScorersOnManyThreadsGetTheirOwnCopies) {
 // The same with a network whose passes leave state behind: each thread's scorers see only their own.
 TEST(ScorerCache, ScorersOnManyThreadsKeepTheirOwnState) {
   const auto base = WriteModel(ReadsThePassBefore(), kSunInAries);
-  std::vector<std::vector<double>> scores(8);
-  std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < scores.size(); ++t) {
-    threads.emplace_back([&, t] {
-      for (int k = 0; k < 20; ++k) {
-        TSingleNeuro scorer(base);
-        const std::vector<PackedBirthRecord> records{kAriesBirth, t % 2 == 0 ? kAriesBirth : kCancerBirth,
-                                                     kAriesBirth};
-        scorer.Run(records, foundation::kDefaultSettings);
-        for (int i = 0; i < scorer.Results.Count(); ++i) scores[t].push_back(scorer.Results.Get(i));
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  const std::vector<std::vector<double>> scores = ScoresOnThreads(base, [](std::size_t t) {
+    return std::vector<PackedBirthRecord>{kAriesBirth, t % 2 == 0 ? kAriesBirth : kCancerBirth, kAriesBirth};
+  });
   for (std::size_t t = 0; t < scores.size(); ++t) {
     ASSERT_EQ(scores[t].size(), 60u);
     for (std::size_t i = 0; i < scores[t].size(); i += 3) {

@@ -99,6 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
                     kUndefined}),
     [](const ::testing::TestParamInfo<ForwardCase>& param) { return std::string(param.param.name); });
 
+// One input, two hidden neurons of which the first reads the second (output 3.0 in the file, so
+// before the second is computed in a pass), and an output that reads the second.
+NetworkSpec ReadsANeuronNotYetComputed() {
+  NetworkSpec spec;
+  spec.ActivationKinds = {3, 3, 0, 0};
+  spec.Inputs = {NeuronSpec{}};
+  spec.Hidden = {NeuronWith({Link(1.0, 2, 2)}), NeuronWith({Link(1.0, 1, 1)}, 3.0)};
+  spec.Output = NeuronWith({Link(1.0, 2, 1)});
+  return spec;
+}
+
 NetworkSpec IdentityNetwork(int inputs) {
   NetworkSpec spec;
   spec.ActivationKinds = {3, 3, 0, 0};
@@ -220,12 +231,7 @@ TEST(TinyNetwork, GivesThreeEighthsWithTheFlagAndAboutOneQuarterWithout) {
 
 TEST(ForwardPassLinks, LinkToANeuronNotYetComputedReadsItsPreviousOutput) {
   // Hidden neuron 1 reads hidden neuron 2, which the file gives the output 3.0.
-  NetworkSpec spec;
-  spec.ActivationKinds = {3, 3, 0, 0};
-  spec.Inputs = {NeuronSpec{}};
-  spec.Hidden = {NeuronWith({Link(1.0, 2, 2)}), NeuronWith({Link(1.0, 1, 1)}, 3.0)};
-  spec.Output = NeuronWith({Link(1.0, 2, 1)});
-  TNeuroNet net = Load(spec);
+  TNeuroNet net = Load(ReadsANeuronNotYetComputed());
   const VectorInput input({5.0});
   EXPECT_EQ(RunOnce(net, input), 3.0);
   EXPECT_EQ(RunOnce(net, input), 5.0);  // now neuron 2 holds the first pass's value
@@ -277,12 +283,7 @@ namespace {
 
 TEST(NetworkCopy, ACopyOfALoadedNetworkRunsLikeAFreshLoadAndSharesNoState) {
   // Hidden neuron 1 reads hidden neuron 2's previous output, so a used network differs from a fresh one.
-  NetworkSpec spec;
-  spec.ActivationKinds = {3, 3, 0, 0};
-  spec.Inputs = {NeuronSpec{}};
-  spec.Hidden = {NeuronWith({Link(1.0, 2, 2)}), NeuronWith({Link(1.0, 1, 1)}, 3.0)};
-  spec.Output = NeuronWith({Link(1.0, 2, 1)});
-  const TNeuroNet loaded = Load(spec);
+  const TNeuroNet loaded = Load(ReadsANeuronNotYetComputed());
   TNeuroNet used = loaded;
   EXPECT_EQ(RunOnce(used, VectorInput({5.0})), 3.0);
   EXPECT_EQ(RunOnce(used, VectorInput({5.0})), 5.0);
@@ -401,12 +402,7 @@ TEST(NetworkPass, RunsPassAfterPassAsTheNetworkItself) {
 
 TEST(NetworkPass, AStateIsTheRunsOwnAndStartsAsTheNetworkWasLaidOut) {
   // Hidden neuron 1 reads hidden neuron 2's previous output (3.0 in the file).
-  NetworkSpec spec;
-  spec.ActivationKinds = {3, 3, 0, 0};
-  spec.Inputs = {NeuronSpec{}};
-  spec.Hidden = {NeuronWith({Link(1.0, 2, 2)}), NeuronWith({Link(1.0, 1, 1)}, 3.0)};
-  spec.Output = NeuronWith({Link(1.0, 2, 1)});
-  TNeuroNet net = Load(spec);
+  TNeuroNet net = Load(ReadsANeuronNotYetComputed());
   const NetworkPass pass(net);
   net.Neuron(2, 2).Output = 7.0;  // the pass keeps the network as it was laid out
   NetworkPassState first, second;
