@@ -40,10 +40,13 @@ void AddRoot(TopoHouseRoots& roots, double value) {
   }
 }
 
+// Whether g changes sign between ends where it is ga and gb.
+bool ChangesSign(double ga, double gb) { return ga * gb < 0.0; }
+
 // The root of g in [a, b] when g changes sign there; ga and gb are g(a) and g(b).
 template <typename G>
 bool RegulaFalsi(const G& g, double a, double b, double ga, double gb, double& root) {
-  if (!(ga * gb < 0.0)) return false;
+  if (!ChangesSign(ga, gb)) return false;
   double x = a;
   for (int n = 0; n < kRegulaFalsiMaxSteps; ++n) {
     x = (a * gb - b * ga) / (gb - ga);
@@ -133,22 +136,29 @@ RisingBrackets BracketsOf(double k, double h, bool above) {
   return br;
 }
 
-// The roots of a rising body, as degrees from its rising; with first_only the search ends at the
-// first root.
+// A rising body's root x as a house position: degrees from its rising.
+double RisingPosition(double x) { return ModReal(360, x - 90.0); }
+
+// The roots in the brackets from `first` on; with first_only the search ends at the first root.
+void BracketRoots(const RisingBrackets& br, int first, bool first_only, TopoHouseRoots& roots) {
+  const auto g = [&br](double x) { return br.G(x); };
+  for (int i = first; i + 1 < br.n; ++i) {
+    double x = 0.0;
+    if (RegulaFalsi(g, br.edges[i], br.edges[i + 1], br.g_edges[i], br.g_edges[i + 1], x)) {
+      AddRoot(roots, RisingPosition(x));
+      if (first_only) return;
+    }
+  }
+}
+
+// The roots of a rising body; with first_only the search ends at the first root.
 void RisingRoots(double k, double h, bool above, bool first_only, TopoHouseRoots& roots) {
   const RisingBrackets br = BracketsOf(k, h, above);
   if (br.on_horizon) {
     AddRoot(roots, br.horizon_root);
     return;
   }
-  const auto g = [&br](double x) { return br.G(x); };
-  for (int i = 0; i + 1 < br.n; ++i) {
-    double x = 0.0;
-    if (RegulaFalsi(g, br.edges[i], br.edges[i + 1], br.g_edges[i], br.g_edges[i + 1], x)) {
-      AddRoot(roots, ModReal(360, x - 90.0));
-      if (first_only) return;
-    }
-  }
+  BracketRoots(br, 0, first_only, roots);
 }
 
 // Circumpolar bodies: a third-order iteration on m x - k' - sin(x - l), in radians.
@@ -180,18 +190,35 @@ void CircumpolarRoot(const HousePlace& place, double decl, double ra, double arm
   roots.P1 = x * kRadToDeg + (above ? 180.0 : 0.0);
 }
 
+// What decides a body's search: k = tan phi tan decl (beyond pi/2 in size the body is circumpolar),
+// the hour angle h = ARMC - RA and whether the body stands above the horizon. Not defined for a
+// non-finite input or k.
+struct BodySky {
+  bool defined = false;
+  double k = 0.0, h = 0.0;
+  bool above = false;
+  bool Circumpolar() const { return std::fabs(k) > kHalfPi; }
+};
+
+BodySky BodySkyOf(const HousePlace& place, double decl, double ra, double armc) {
+  BodySky sky;
+  if (!std::isfinite(place.phi) || !std::isfinite(decl) || !std::isfinite(ra) || !std::isfinite(armc)) return sky;
+  sky.k = place.tan_phi * TanDeg(decl);
+  sky.h = armc - ra;
+  const CosSin d = SinCosDeg(decl);
+  sky.above = d.s * place.sin_phi + d.c * place.cos_phi * CosDeg(sky.h) > 0.0;
+  sky.defined = std::isfinite(sky.k);
+  return sky;
+}
+
 TopoHouseRoots HouseRoots(const HousePlace& place, double decl, double ra, double armc, bool first_only) {
   TopoHouseRoots roots{kUndefined, kUndefined, kUndefined, kUndefined};
-  if (!std::isfinite(place.phi) || !std::isfinite(decl) || !std::isfinite(ra) || !std::isfinite(armc)) return roots;
-  const double k = place.tan_phi * TanDeg(decl);
-  const double h = armc - ra;
-  const CosSin d = SinCosDeg(decl);
-  const bool above = d.s * place.sin_phi + d.c * place.cos_phi * CosDeg(h) > 0.0;
-  if (!std::isfinite(k)) return roots;
-  if (std::fabs(k) <= kHalfPi) {
-    RisingRoots(k, h, above, first_only, roots);
+  const BodySky sky = BodySkyOf(place, decl, ra, armc);
+  if (!sky.defined) return roots;
+  if (sky.Circumpolar()) {
+    CircumpolarRoot(place, decl, ra, armc, sky.k, sky.above, roots);
   } else {
-    CircumpolarRoot(place, decl, ra, armc, k, above, roots);
+    RisingRoots(sky.k, sky.h, sky.above, first_only, roots);
   }
   return roots;
 }
@@ -250,27 +277,23 @@ void PositionsAt(const HousePlace& place, double armc, const foundation::BodyVal
   int count = 0;
   for (int b = 0; b < foundation::kBodyCount; ++b) {
     if (ra[b] == kUndefined || decl[b] == kUndefined) continue;
-    if (!std::isfinite(place.phi) || !std::isfinite(decl[b]) || !std::isfinite(ra[b]) || !std::isfinite(armc)) continue;
-    const double k = place.tan_phi * TanDeg(decl[b]);
-    const double h = armc - ra[b];
-    const CosSin d = SinCosDeg(decl[b]);
-    const bool above = d.s * place.sin_phi + d.c * place.cos_phi * CosDeg(h) > 0.0;
-    if (!std::isfinite(k)) continue;
-    if (std::fabs(k) > kHalfPi) {
+    const BodySky sky = BodySkyOf(place, decl[b], ra[b], armc);
+    if (!sky.defined) continue;
+    if (sky.Circumpolar()) {
       TopoHouseRoots roots{kUndefined, kUndefined, kUndefined, kUndefined};
-      CircumpolarRoot(place, decl[b], ra[b], armc, k, above, roots);
+      CircumpolarRoot(place, decl[b], ra[b], armc, sky.k, sky.above, roots);
       if (roots.P1 != kUndefined) house_pos[b] = ModReal(360, roots.P1);
       continue;
     }
     FirstRootSearch& s = searches[count];
-    s.brackets = BracketsOf(k, h, above);
+    s.brackets = BracketsOf(sky.k, sky.h, sky.above);
     if (s.brackets.on_horizon) {
       house_pos[b] = ModReal(360, s.brackets.horizon_root);
       continue;
     }
     // RegulaFalsi takes the first bracket whose ends differ in sign.
     int i = 0;
-    while (i + 1 < s.brackets.n && !(s.brackets.g_edges[i] * s.brackets.g_edges[i + 1] < 0.0)) ++i;
+    while (i + 1 < s.brackets.n && !ChangesSign(s.brackets.g_edges[i], s.brackets.g_edges[i + 1])) ++i;
     if (i + 1 >= s.brackets.n) continue;
     s.body = b;
     s.bracket = i;
@@ -286,19 +309,13 @@ void PositionsAt(const HousePlace& place, double armc, const foundation::BodyVal
   for (int j = 0; j < count; ++j) {
     const FirstRootSearch& s = searches[j];
     if (s.state != FirstRootSearch::kFailed) {
-      house_pos[s.body] = ModReal(360, ModReal(360, s.x - 90.0));
+      house_pos[s.body] = ModReal(360, RisingPosition(s.x));
       continue;
     }
-    // A search that met a non-finite g goes on, as RegulaFalsi's caller does, with the next brackets.
-    const auto g = [&s](double x) { return s.brackets.G(x); };
-    for (int i = s.bracket + 1; i + 1 < s.brackets.n; ++i) {
-      double x = 0.0;
-      if (RegulaFalsi(g, s.brackets.edges[i], s.brackets.edges[i + 1], s.brackets.g_edges[i],
-                      s.brackets.g_edges[i + 1], x)) {
-        house_pos[s.body] = ModReal(360, ModReal(360, x - 90.0));
-        break;
-      }
-    }
+    // A search that met a non-finite g goes on, as RisingRoots does, with the next brackets.
+    TopoHouseRoots roots{kUndefined, kUndefined, kUndefined, kUndefined};
+    BracketRoots(s.brackets, s.bracket + 1, true, roots);
+    if (roots.P1 != kUndefined) house_pos[s.body] = ModReal(360, roots.P1);
   }
 }
 

@@ -16,7 +16,8 @@ inline constexpr double kRadToDeg = 57.29577951308232;
 inline constexpr double kTwoPi = 6.283185307;
 inline constexpr double kTwoPiMoon = 6.283185308;
 
-// The processor's sine and cosine refused arguments of this size; the result was 0.
+// Arguments of this size (in radians) and more give 0, as the processor's own sine and cosine
+// instructions refuse them.
 inline constexpr double kLargestReducible = 9223372036854775808.0;  // 2^63
 
 // Sine and cosine of an angle in degrees. A finite argument too large to reduce (|radians| >= 2^63)

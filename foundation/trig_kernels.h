@@ -128,14 +128,18 @@ inline double Tangent(double r) {
 
 namespace trig_detail {
 
+// pi/2 in two parts: the arctangent's last anchor, and its value for the largest arguments.
+inline constexpr double kHalfPiHi = 1.57079632679489655800e+00;
+inline constexpr double kHalfPiLo = 6.12323399573676603587e-17;
+
 // The arctangent's reduction taken on a ratio n / d rather than its quotient: the anchor from n
 // against multiples of d, and the reduced argument from n and d with one division, where the
 // quotient and then the reduction would take two.
 inline double ArcTangentOfRatio(double n, double d) {
   constexpr double kAnchorHi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01,
-                                  9.82793723247329054082e-01, 1.57079632679489655800e+00};
+                                  9.82793723247329054082e-01, kHalfPiHi};
   constexpr double kAnchorLo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
-                                  1.39033110312309984516e-17, 6.12323399573676603587e-17};
+                                  1.39033110312309984516e-17, kHalfPiLo};
   constexpr double T0 = 3.33333333333329318027e-01, T1 = -1.99999999998764832476e-01,
                    T2 = 1.42857142725034663711e-01, T3 = -1.11111104054623557880e-01,
                    T4 = 9.09088713343650656196e-02, T5 = -7.69187620504482999495e-02,
@@ -184,7 +188,7 @@ inline double ArcTangent(double x) {
   const double a = std::fabs(x);
   if (!(a < 0x1p66)) {
     if (std::isnan(x)) return x;
-    return std::copysign(1.57079632679489655800e+00 + 6.12323399573676603587e-17, x);
+    return std::copysign(trig_detail::kHalfPiHi + trig_detail::kHalfPiLo, x);
   }
   if (a < 0x1p-27) return x;  // atan x = x - x^3/3 rounds to x
   return std::copysign(trig_detail::ArcTangentOfRatio(a, 1.0), x);
