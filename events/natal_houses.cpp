@@ -1,7 +1,6 @@
 #include "events/natal_houses.h"
 
 #include <cmath>
-#include <utility>
 
 #include "foundation/angles.h"
 #include "foundation/houses_of_points.h"
@@ -15,20 +14,13 @@ NatalHouseTable::NatalHouseTable(const foundation::ChartRecord& chart, const fou
   if (!cuspsDefined_ || settings.HouseMembershipMode != 0) return;
   try {
     for (int i = 1; i <= 12; ++i) {
-      double a = chart.Lon[static_cast<std::size_t>(foundation::obCusp1 + i - 1)];
-      double b = chart.Lon[static_cast<std::size_t>(foundation::obCusp1 + foundation::CycleStep(
-                                                        static_cast<std::uint8_t>(i), 12, 1) - 1)];
+      const double a = chart.Lon[static_cast<std::size_t>(foundation::obCusp1 + i - 1)];
+      const double b = chart.Lon[static_cast<std::size_t>(foundation::obCusp1 + foundation::CycleStep(
+                                                              static_cast<std::uint8_t>(i), 12, 1) - 1)];
       Arc& arc = arcs_of_[static_cast<std::size_t>(i - 1)];
       arc.Usable = std::isfinite(a) && std::isfinite(b);
-      if (!arc.Usable) continue;
-      // foundation::IsBetween(a, x, b) up to its last reduction.
-      double span = foundation::ModReal(360, b - a);
-      if (!(span <= 180)) {
-        std::swap(a, b);
-        span = foundation::ModReal(360, b - a);
-      }
-      arc.Start = a;
-      arc.Span = span;
+      // foundation::IsBetween(a, x, b) is OnArc of this arc.
+      if (arc.Usable) arc.Range = foundation::ShorterArcOf(a, b);
     }
   } catch (const foundation::Error&) {
     return;
@@ -43,7 +35,7 @@ int NatalHouseTable::HouseOf(double lon) const {
   const double x = foundation::ModReal(360, lon);
   for (int i = 1; i <= 12; ++i) {
     const Arc& arc = arcs_of_[static_cast<std::size_t>(i - 1)];
-    if (arc.Usable && foundation::ModReal(360, x - arc.Start) <= arc.Span) return i;
+    if (arc.Usable && foundation::OnArc(arc.Range, x)) return i;
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "foundation/angles.h"
 #include "foundation/chart_record.h"
 #include "foundation/settings.h"
 
@@ -24,12 +25,10 @@ class NatalHouseTable {
   int HouseOf(double lon) const;
 
  private:
-  // House i + 1 holds x when ModReal(360, x - Start) <= Span: IsBetween's shorter arc of its
-  // two cusps, with the ends in the order that reduction takes them.
+  // House i + 1 holds x when x lies on the shorter arc of its two cusps, as IsBetween takes it.
   struct Arc {
     bool Usable = false;  // both cusps finite
-    double Start = 0;
-    double Span = 0;
+    foundation::ShorterArc Range{0.0, 0.0};
   };
 
   const foundation::ChartRecord* chart_;

@@ -45,16 +45,26 @@ inline double AngleDiff(double a, double b) {
   return m <= 180 ? d : -d;
 }
 
-// x lies on the shorter arc between a and b, ends included (a and b may come in either order).
-// The reduction that tells the order is the span when a and b stay as they are.
-inline bool IsBetween(double a, double x, double b) {
+// The shorter arc between a and b (in either order): from start, span degrees ahead. The reduction
+// that tells the order is the span when a and b stay as they are.
+struct ShorterArc {
+  double start;
+  double span;
+};
+inline ShorterArc ShorterArcOf(double a, double b) {
   double span = ModReal(360, b - a);
   if (!(span <= 180)) {
     std::swap(a, b);
     span = ModReal(360, b - a);
   }
-  return ModReal(360, x - a) <= span;
+  return {a, span};
 }
+
+// x lies on the arc, ends included.
+inline bool OnArc(const ShorterArc& arc, double x) { return ModReal(360, x - arc.start) <= arc.span; }
+
+// x lies on the shorter arc between a and b, ends included (a and b may come in either order).
+inline bool IsBetween(double a, double x, double b) { return OnArc(ShorterArcOf(a, b), x); }
 
 // The next (direction 1) or previous (direction 255) index in the cycle 1..count; any other
 // direction leaves value unchanged.
