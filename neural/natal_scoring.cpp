@@ -19,6 +19,7 @@
 #include "foundation/constants.h"
 #include "foundation/numeric.h"
 #include "foundation/person_record.h"
+#include "platform/files/file_watch.h"
 
 namespace natalfit::neural {
 namespace {
@@ -204,33 +205,55 @@ std::shared_ptr<TSingleNeuro::Model> NewModel(const std::filesystem::path& path)
   return model;
 }
 
-// The model of `path` as read when its files last changed. Each request checks the two files with
-// one stat each and reads them again when either differs from when they were read; a file that
-// is gone is reported by the load, as reading them for every request would.
+// A model in the cache, with the watch on its files set up before they were last found unchanged.
+struct CachedModel {
+  std::shared_ptr<TSingleNeuro::Model> Model;
+  std::shared_ptr<platform::files::FileWatch> Watch;
+};
+
+// The model of `path` as read when its files last changed; a file that is gone is reported by the
+// load, as reading them for every request would. A request asks the watch on the two files whether
+// anything concerning them happened since they were last looked at (one poll); when it cannot
+// tell, the files are stamped (one stat each) and read again when either differs from when they
+// were read. A watch is set up before the stamps it vouches for, so that a change after them is
+// the watch's to report.
 std::shared_ptr<TSingleNeuro::Model> ModelFromCache(const std::string& path) {
   static std::mutex mutex;
   // Keyed by the path as given: a relative one names other files once the working directory
-  // changes, and their device and inode tell them apart.
-  static std::map<std::string, std::shared_ptr<TSingleNeuro::Model>, std::less<>> cache;
+  // changes, and their device and inode tell them apart (no watch is set up for it).
+  static std::map<std::string, CachedModel, std::less<>> cache;
 
-  std::shared_ptr<TSingleNeuro::Model> cached;
+  CachedModel cached;
   {
     const std::lock_guard lock(mutex);
     if (const auto it = cache.find(path); it != cache.end()) cached = it->second;
   }
   Stamps stamps;
-  if (cached) {
-    if (StampFiles(cached->Files, stamps) && stamps == cached->Stamped) return cached;
+  if (cached.Model) {
+    if (cached.Watch->Quiet()) return cached.Model;
+    // A watch that could not be set up is tried again only with the next reading of the files.
+    auto watch = cached.Watch->Watching() ? std::make_shared<platform::files::FileWatch>(cached.Model->Files)
+                                          : cached.Watch;
+    if (StampFiles(cached.Model->Files, stamps) && stamps == cached.Model->Stamped) {
+      if (watch != cached.Watch) {
+        const std::lock_guard lock(mutex);
+        if (const auto it = cache.find(path); it != cache.end() && it->second.Model == cached.Model) {
+          it->second.Watch = std::move(watch);
+        }
+      }
+      return cached.Model;
+    }
   }
 
   std::shared_ptr<TSingleNeuro::Model> model = NewModel(path);
+  auto watch = std::make_shared<platform::files::FileWatch>(model->Files);
   const bool stamped = StampFiles(model->Files, model->Stamped);
   ReadModel(path, *model);
   // A file changed while being read is stamped again on the next request and read anew.
   if (stamped && StampFiles(model->Files, stamps) && stamps == model->Stamped) {
     const std::lock_guard lock(mutex);
     if (cache.size() >= kMaxCachedModels && !cache.contains(path)) cache.clear();
-    cache[path] = model;
+    cache[path] = CachedModel{model, std::move(watch)};
   }
   return model;
 }

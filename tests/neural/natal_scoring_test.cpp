@@ -245,6 +245,46 @@ TEST(ScorerCache, TheNextScorerSeesEveryChangeOfTheFiles) {
   }
 }
 
+// A data directory switched above the files, by a link pointed elsewhere or by a directory put in
+// the place of another, is seen by the next scorer, as reading the files for each would see it;
+// so are the files written again behind a link to them.
+TEST(ScorerCache, TheNextScorerSeesTheDataDirectorySwitched) {
+  enum class Switch { LinkRepointed, DirectoryReplaced, LinkedFileWritten };
+  for (const Switch how : {Switch::LinkRepointed, Switch::DirectoryReplaced, Switch::LinkedFileWritten}) {
+    const auto aries = WriteModel(fixtures::TinyNetwork(), kSunInAries);
+    const auto cancer = WriteModel(fixtures::TinyNetwork(), kSunInCancer);
+    const std::filesystem::path root = ModelDir();
+    std::filesystem::path base;
+    if (how == Switch::LinkRepointed) {
+      std::filesystem::create_directory_symlink(aries.parent_path(), root / "current");
+      base = root / "current" / "m";
+    } else if (how == Switch::DirectoryReplaced) {
+      std::filesystem::rename(aries.parent_path(), root / "data");
+      base = root / "data" / "m";
+    } else {
+      std::filesystem::create_symlink(aries.string() + ".NN2", root / "m.NN2");
+      std::filesystem::copy_file(aries.string() + ".NN1", root / "m.NN1");
+      base = root / "m";
+    }
+    {
+      TSingleNeuro scorer(base);
+      EXPECT_NEAR(ScoreOne(scorer, kAriesBirth), 37.5, 1e-12);
+    }
+    if (how == Switch::LinkRepointed) {
+      std::filesystem::create_directory_symlink(cancer.parent_path(), root / "next");
+      std::filesystem::rename(root / "next", root / "current");
+    } else if (how == Switch::DirectoryReplaced) {
+      std::filesystem::rename(root / "data", root / "data.old");
+      std::filesystem::rename(cancer.parent_path(), root / "data");
+    } else {
+      WriteText(aries.string() + ".NN2", kSunInCancer);
+    }
+    TSingleNeuro scorer(base);
+    EXPECT_EQ(scorer.Events.ItemPtr(0)->Title, "Natal Cancer") << static_cast<int>(how);
+    EXPECT_NEAR(ScoreOne(scorer, kCancerBirth), 37.5, 1e-12) << static_cast<int>(how);
+  }
+}
+
 // Hidden neuron 1 reads the output hidden neuron 2 had before the pass (3.0 in the file), which is
 // the input of the pass before: one input, identity layers, output 0.1 x hidden 1. A scorer's first
 // score is 30 whatever the birth, and its next one ten times the input of the one before.
