@@ -140,10 +140,18 @@ bool FileWatch::WatchDirectory(const std::string& dir, const std::string& entry)
   const int watch = ::inotify_add_watch(notify_.Get(), dir.c_str(), kDirectoryEvents | IN_DONT_FOLLOW);
   if (watch < 0) return false;
   // One directory reached on several ways is one watch.
-  auto it = std::find_if(directories_.begin(), directories_.end(), [&](const Directory& d) { return d.Watch == watch; });
-  if (it == directories_.end()) it = directories_.insert(directories_.end(), Directory{watch, {}});
-  if (std::find(it->Entries.begin(), it->Entries.end(), entry) == it->Entries.end()) it->Entries.push_back(entry);
+  Directory* watched = DirectoryOf(watch);
+  if (watched == nullptr) watched = &directories_.emplace_back(Directory{watch, {}});
+  if (std::find(watched->Entries.begin(), watched->Entries.end(), entry) == watched->Entries.end()) {
+    watched->Entries.push_back(entry);
+  }
   return true;
+}
+
+FileWatch::Directory* FileWatch::DirectoryOf(int watch) {
+  const auto it =
+      std::find_if(directories_.begin(), directories_.end(), [watch](const Directory& d) { return d.Watch == watch; });
+  return it == directories_.end() ? nullptr : &*it;
 }
 
 bool FileWatch::Quiet() {
@@ -177,9 +185,8 @@ bool FileWatch::OnlyUnrelatedEvents() {
       const char* name = buffer + at + sizeof event;
       at += sizeof event + event.len;
       if ((event.mask & IN_Q_OVERFLOW) != 0 || event.len == 0) return false;
-      const auto dir = std::find_if(directories_.begin(), directories_.end(),
-                                    [&](const Directory& d) { return d.Watch == event.wd; });
-      if (dir == directories_.end()) return false;
+      const Directory* dir = DirectoryOf(event.wd);
+      if (dir == nullptr) return false;
       const std::string_view entry(name, ::strnlen(name, event.len));
       if (std::find(dir->Entries.begin(), dir->Entries.end(), entry) != dir->Entries.end()) return false;
     }

@@ -43,6 +43,7 @@ class FileWatch {
 
   bool Watch(const std::string& file);
   bool WatchDirectory(const std::string& dir, const std::string& entry);
+  Directory* DirectoryOf(int watch);
   // Reads the events that woke the poll; false when any of them concerns the files.
   bool OnlyUnrelatedEvents();
 
