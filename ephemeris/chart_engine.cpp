@@ -38,8 +38,7 @@ void SettleMoment(ChartRecord& chart, std::uint8_t date_mode, double t0, double 
 }
 
 void ClearSecondInstant(ChartRecord& chart) {
-  for (auto* a : {&chart.Lon2, &chart.Sidereal2, &chart.Draconic2, &chart.DeclLon2, &chart.Decl2}) a->fill(kUndefined);
-  chart.Phase2.fill(kUndefined);
+  foundation::FillUndefined(chart.Lon2, chart.Sidereal2, chart.Draconic2, chart.DeclLon2, chart.Decl2, chart.Phase2);
 }
 
 }  // namespace

@@ -47,13 +47,9 @@ void Raise(Flags& flags, int i) {
 double FiniteOrUndefined(double x) { return std::isfinite(x) ? x : kUndefined; }
 
 void ResetResults(ChartRecord& chart) {
-  for (auto* a : {&chart.Lat, &chart.RA, &chart.Dist, &chart.HelioLat, &chart.HelioDist, &chart.HousePos,
-                  &chart.Speed, &chart.Zenith, &chart.Phase}) {
-    a->fill(kUndefined);
-  }
-  for (auto* a : {&chart.Lon, &chart.Helio, &chart.Sidereal, &chart.Draconic, &chart.DeclLon, &chart.Decl}) {
-    a->fill(kUndefined);
-  }
+  foundation::FillUndefined(chart.Lat, chart.RA, chart.Dist, chart.HelioLat, chart.HelioDist, chart.HousePos, chart.Speed,
+                chart.Zenith, chart.Phase);
+  foundation::FillUndefined(chart.Lon, chart.Helio, chart.Sidereal, chart.Draconic, chart.DeclLon, chart.Decl);
 }
 
 // The dependencies of the objects that are computed from others.

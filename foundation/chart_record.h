@@ -28,6 +28,13 @@ constexpr std::array<double, N> UndefinedValues() {
   return a;
 }
 
+// Sets every value of each array to undefined. Each array is filled on its own: a loop over
+// pointers to them is compiled a value at a time, the fill of one array two values at a time.
+template <typename... Arrays>
+void FillUndefined(Arrays&... arrays) {
+  (arrays.fill(kUndefined), ...);
+}
+
 // Angles in degrees, distances in AU, T in Julian centuries from JD 2415020.0 (universal
 // time). The arrays marked "2" hold the same values 40 seconds later; only the two-instant
 // computation fills them.
