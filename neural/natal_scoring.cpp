@@ -229,11 +229,12 @@ std::shared_ptr<TSingleNeuro::Model> ModelFromCache(const std::string& path) {
     if (const auto it = cache.find(path); it != cache.end()) cached = it->second;
   }
   Stamps stamps;
+  std::shared_ptr<platform::files::FileWatch> watch;
   if (cached.Model) {
     if (cached.Watch->Quiet()) return cached.Model;
     // A watch that could not be set up is tried again only with the next reading of the files.
-    auto watch = cached.Watch->Watching() ? std::make_shared<platform::files::FileWatch>(cached.Model->Files)
-                                          : cached.Watch;
+    watch = cached.Watch->Watching() ? std::make_shared<platform::files::FileWatch>(cached.Model->Files)
+                                     : cached.Watch;
     if (StampFiles(cached.Model->Files, stamps) && stamps == cached.Model->Stamped) {
       if (watch != cached.Watch) {
         const std::lock_guard lock(mutex);
@@ -246,7 +247,8 @@ std::shared_ptr<TSingleNeuro::Model> ModelFromCache(const std::string& path) {
   }
 
   std::shared_ptr<TSingleNeuro::Model> model = NewModel(path);
-  auto watch = std::make_shared<platform::files::FileWatch>(model->Files);
+  // The watch set up above, before the stamps that differed, serves the files read now.
+  if (!watch || !watch->Watching()) watch = std::make_shared<platform::files::FileWatch>(model->Files);
   const bool stamped = StampFiles(model->Files, model->Stamped);
   ReadModel(path, *model);
   // A file changed while being read is stamped again on the next request and read anew.
