@@ -50,6 +50,14 @@ void CopyRelease(const fs::path& dir) {
   WriteText(dir / "real2" / "data" / "m.NN2", "events");
 }
 
+// A second release made beside real, and the link `link` of the layout pointed to it.
+std::function<void(const fs::path&)> SwitchToSecondRelease(const char* link) {
+  return [link](const fs::path& d) {
+    CopyRelease(d);
+    Repoint(d / link, "real2");
+  };
+}
+
 struct Change {
   const char* name;
   const char* watched;  // in the layout, the file watched beside <same dir>/m.NN2
@@ -81,20 +89,10 @@ const Change kChanges[] = {
        fs::rename(d / "real2", d / "real");
      },
      false},
-    {"the link on the way pointed elsewhere", "current/data/m.NN1",
-     [](const fs::path& d) {
-       CopyRelease(d);
-       Repoint(d / "current", "real2");
-     },
-     false},
+    {"the link on the way pointed elsewhere", "current/data/m.NN1", SwitchToSecondRelease("current"), false},
     {"the directory the link leads to renamed", "current/data/m.NN1",
      [](const fs::path& d) { fs::rename(d / "real", d / "real.old"); }, false},
-    {"the second link of two pointed elsewhere", "hop/data/m.NN1",
-     [](const fs::path& d) {
-       CopyRelease(d);
-       Repoint(d / "link", "real2");
-     },
-     false},
+    {"the second link of two pointed elsewhere", "hop/data/m.NN1", SwitchToSecondRelease("link"), false},
     {"the file's entry there changed through a link", "hop/data/m.NN1",
      [](const fs::path& d) { fs::remove(d / "real/data/m.NN2"); }, false},
     // Changes beside the files and the path to them do not concern them.
@@ -109,12 +107,7 @@ const Change kChanges[] = {
        fs::remove(d / "beside");
      },
      true},
-    {"a link not on the way pointed elsewhere", "current/data/m.NN1",
-     [](const fs::path& d) {
-       CopyRelease(d);
-       Repoint(d / "link", "real2");
-     },
-     true},
+    {"a link not on the way pointed elsewhere", "current/data/m.NN1", SwitchToSecondRelease("link"), true},
     {"the files read", "real/data/m.NN1",
      [](const fs::path& d) {
        std::string text;
