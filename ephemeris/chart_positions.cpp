@@ -47,8 +47,8 @@ void Raise(Flags& flags, int i) {
 double FiniteOrUndefined(double x) { return std::isfinite(x) ? x : kUndefined; }
 
 void ResetResults(ChartRecord& chart) {
-  foundation::FillUndefined(chart.Lat, chart.RA, chart.Dist, chart.HelioLat, chart.HelioDist, chart.HousePos, chart.Speed,
-                chart.Zenith, chart.Phase);
+  foundation::FillUndefined(chart.Lat, chart.RA, chart.Dist, chart.HelioLat, chart.HelioDist, chart.HousePos,
+                            chart.Speed, chart.Zenith, chart.Phase);
   foundation::FillUndefined(chart.Lon, chart.Helio, chart.Sidereal, chart.Draconic, chart.DeclLon, chart.Decl);
 }
 

@@ -76,12 +76,16 @@ FileWatch::FileWatch(std::span<const std::string> files) {
   // after a step was looked at is reported.
   mounts_ = FileDescriptor(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
   notify_ = FileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (mounts_.Get() < 0 || notify_.Get() < 0) return;
+  if (mounts_.Get() < 0 || notify_.Get() < 0) {
+    notify_ = FileDescriptor();
+    mounts_ = FileDescriptor();
+    return;
+  }
   for (const std::string& file : files) {
     if (!Watch(file)) {
       notify_ = FileDescriptor();
+      mounts_ = FileDescriptor();
       directories_.clear();
-      files_.clear();
       return;
     }
   }
@@ -125,10 +129,8 @@ bool FileWatch::Watch(const std::string& file) {
     if (parts.empty()) {
       if (!S_ISREG(st.st_mode)) return false;
       if (!LocalFileSystem(path)) return false;
-      const int watch = ::inotify_add_watch(notify_.Get(), path.c_str(), kFileEvents | IN_DONT_FOLLOW);
-      if (watch < 0) return false;
-      files_.push_back(watch);
-      return true;
+      // Its events come with no entry name, so that every one of them is reported.
+      return ::inotify_add_watch(notify_.Get(), path.c_str(), kFileEvents | IN_DONT_FOLLOW) >= 0;
     }
     dir = path;
   }

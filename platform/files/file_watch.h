@@ -50,7 +50,6 @@ class FileWatch {
   FileDescriptor notify_;
   FileDescriptor mounts_;
   std::vector<Directory> directories_;
-  std::vector<int> files_;
   bool watching_ = false;
 
   std::mutex mutex_;
