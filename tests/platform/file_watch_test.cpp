@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,24 @@ TEST(FileWatch, NoWatchWhereChangesCouldGoUnseen) {
     EXPECT_FALSE(watch.Watching()) << c.name;
     EXPECT_FALSE(watch.Quiet()) << c.name;
   }
+  fs::remove_all(dir);
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A model cache keeps a watch that is not set up for as long as its files; it holds no descriptor.
+TEST(FileWatch, AWatchNotSetUpHoldsNoDescriptor) {
+  const fs::path dir = Layout();
+  const std::vector<std::string> missing{(dir / "real/data/gone").string()};
+  const std::size_t before = OpenDescriptors();
+  std::vector<std::unique_ptr<FileWatch>> kept;
+  for (int i = 0; i < 20; ++i) kept.push_back(std::make_unique<FileWatch>(missing));
+  EXPECT_FALSE(kept.front()->Watching());
+  EXPECT_EQ(OpenDescriptors(), before);
   fs::remove_all(dir);
 }
 
