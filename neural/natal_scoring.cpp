@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -205,57 +206,99 @@ std::shared_ptr<TSingleNeuro::Model> NewModel(const std::filesystem::path& path)
   return model;
 }
 
-// A model in the cache, with the watch on its files set up before they were last found unchanged.
+// A model in the cache (none when its files could not be read) and the watch on its files, which
+// stays with the path: closing a watch can wait on the kernel for milliseconds.
 struct CachedModel {
   std::shared_ptr<TSingleNeuro::Model> Model;
   std::shared_ptr<platform::files::FileWatch> Watch;
 };
 
+class ModelCache {
+ public:
+  CachedModel Find(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    const auto it = models_.find(path);
+    return it != models_.end() ? it->second : CachedModel{};
+  }
+
+  // What the entry replaces, or the entries a full cache drops, go only after the lock is let go.
+  void Put(const std::string& path, CachedModel entry) {
+    std::map<std::string, CachedModel, std::less<>> dropped;
+    const std::lock_guard lock(mutex_);
+    if (models_.size() >= kMaxCachedModels && !models_.contains(path)) dropped.swap(models_);
+    std::swap(models_[path], entry);
+  }
+
+  // One refresh at a time: a change is read once, and a watch is armed, the files looked at and the
+  // arming confirmed by one request in that order.
+  std::mutex Refreshing;
+
+ private:
+  std::mutex mutex_;
+  // Keyed by the path as given: a relative one names other files once the working directory
+  // changes, and their device and inode tell them apart (no watch watches it).
+  std::map<std::string, CachedModel, std::less<>> models_;
+};
+
+bool StampsMatch(const TSingleNeuro::Model& model) {
+  Stamps stamps;
+  return StampFiles(model.Files, stamps) && stamps == model.Stamped;
+}
+
 // The model of `path` as read when its files last changed; a file that is gone is reported by the
 // load, as reading them for every request would. A request asks the watch on the two files whether
-// anything concerning them happened since they were last looked at (one poll); when it cannot
+// anything concerning them happened since they were last looked at (one poll). When it cannot
 // tell, the files are stamped (one stat each) and read again when either differs from when they
-// were read. A watch is set up before the stamps it vouches for, so that a change after them is
-// the watch's to report.
+// were read; the watch is armed before those stamps and confirmed after them. Where no watch can
+// be had the stamps are taken on every request, and a watch is tried again when the files are
+// read again.
 std::shared_ptr<TSingleNeuro::Model> ModelFromCache(const std::string& path) {
-  static std::mutex mutex;
-  // Keyed by the path as given: a relative one names other files once the working directory
-  // changes, and their device and inode tell them apart (no watch is set up for it).
-  static std::map<std::string, CachedModel, std::less<>> cache;
-
-  CachedModel cached;
-  {
-    const std::lock_guard lock(mutex);
-    if (const auto it = cache.find(path); it != cache.end()) cached = it->second;
-  }
-  Stamps stamps;
-  std::shared_ptr<platform::files::FileWatch> watch;
+  static ModelCache cache;
+  CachedModel cached = cache.Find(path);
   if (cached.Model) {
     if (cached.Watch->Quiet()) return cached.Model;
-    // A watch that could not be set up is tried again only with the next reading of the files.
-    watch = cached.Watch->Watching() ? std::make_shared<platform::files::FileWatch>(cached.Model->Files)
-                                     : cached.Watch;
-    if (StampFiles(cached.Model->Files, stamps) && stamps == cached.Model->Stamped) {
-      if (watch != cached.Watch) {
-        const std::lock_guard lock(mutex);
-        if (const auto it = cache.find(path); it != cache.end() && it->second.Model == cached.Model) {
-          it->second.Watch = std::move(watch);
-        }
-      }
+    if (!cached.Watch->Watching() && StampsMatch(*cached.Model)) return cached.Model;
+  }
+
+  const std::lock_guard refresh(cache.Refreshing);
+  // Refreshed by another request while this one waited.
+  cached = cache.Find(path);
+  if (cached.Model && cached.Watch->Quiet()) return cached.Model;
+  std::shared_ptr<platform::files::FileWatch> watch = cached.Watch;
+  bool armed = false;
+  if (cached.Model) {
+    armed = watch->Watching() && watch->Arm();
+    if (StampsMatch(*cached.Model)) {
+      if (armed) watch->Confirm();
       return cached.Model;
     }
   }
 
   std::shared_ptr<TSingleNeuro::Model> model = NewModel(path);
-  // The watch set up above, before the stamps that differed, serves the files read now.
-  if (!watch || !watch->Watching()) watch = std::make_shared<platform::files::FileWatch>(model->Files);
-  const bool stamped = StampFiles(model->Files, model->Stamped);
-  ReadModel(path, *model);
+  bool stamped = StampFiles(model->Files, model->Stamped);
+  // Files that are there are watched from before the stamps the model keeps; missing ones are
+  // reported by the load.
+  if (stamped && !armed) {
+    if (!watch) {
+      watch = std::make_shared<platform::files::FileWatch>(
+          std::vector<std::string>(model->Files.begin(), model->Files.end()));
+    }
+    armed = watch->Arm();
+    stamped = StampFiles(model->Files, model->Stamped);
+  }
+  try {
+    ReadModel(path, *model);
+  } catch (...) {
+    if (watch) cache.Put(path, CachedModel{nullptr, watch});
+    throw;
+  }
   // A file changed while being read is stamped again on the next request and read anew.
+  Stamps stamps;
   if (stamped && StampFiles(model->Files, stamps) && stamps == model->Stamped) {
-    const std::lock_guard lock(mutex);
-    if (cache.size() >= kMaxCachedModels && !cache.contains(path)) cache.clear();
-    cache[path] = CachedModel{model, std::move(watch)};
+    cache.Put(path, CachedModel{model, watch});
+    if (armed) watch->Confirm();
+  } else if (watch) {
+    cache.Put(path, CachedModel{nullptr, watch});
   }
   return model;
 }

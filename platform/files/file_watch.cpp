@@ -67,29 +67,57 @@ std::string Parent(const std::string& dir) {
 
 }  // namespace
 
-FileWatch::FileWatch(std::span<const std::string> files) {
-  if (files.empty()) return;
-  for (const std::string& file : files) {
+FileWatch::FileWatch(std::vector<std::string> files) : files_(std::move(files)) {
+  if (files_.empty()) return;
+  for (const std::string& file : files_) {
     if (file.empty() || file.front() != '/') return;
   }
-  // The mount table first and each directory before its entry is read, so that whatever changes
-  // after a step was looked at is reported.
   mounts_ = FileDescriptor(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
   notify_ = FileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (mounts_.Get() < 0 || notify_.Get() < 0) {
     notify_ = FileDescriptor();
     mounts_ = FileDescriptor();
-    return;
   }
-  for (const std::string& file : files) {
+}
+
+bool FileWatch::Arm() {
+  const std::lock_guard lock(mutex_);
+  confirmed_ = false;
+  watching_ = false;
+  if (notify_.Get() < 0) return false;
+  Unwatch();
+  // What the last arming saw is done with: its events (the removed watches' among them) and a
+  // mount change not yet polled. The mount table first and each directory before its entry is
+  // read, so that whatever changes after a step was looked at is reported.
+  pollfd mounts = {mounts_.Get(), POLLPRI, 0};
+  (void)::poll(&mounts, 1, 0);
+  alignas(inotify_event) char buffer[4096];
+  while (::read(notify_.Get(), buffer, sizeof buffer) > 0) {
+  }
+  for (const std::string& file : files_) {
     if (!Watch(file)) {
-      notify_ = FileDescriptor();
-      mounts_ = FileDescriptor();
-      directories_.clear();
-      return;
+      Unwatch();
+      return false;
     }
   }
   watching_ = true;
+  return true;
+}
+
+void FileWatch::Confirm() {
+  const std::lock_guard lock(mutex_);
+  confirmed_ = watching_;
+}
+
+bool FileWatch::Watching() const {
+  const std::lock_guard lock(mutex_);
+  return watching_;
+}
+
+void FileWatch::Unwatch() {
+  for (const int watch : watches_) ::inotify_rm_watch(notify_.Get(), watch);
+  watches_.clear();
+  directories_.clear();
 }
 
 // Resolves `file` as opening it would, a part at a time, watching every directory in which an
@@ -126,21 +154,26 @@ bool FileWatch::Watch(const std::string& file) {
       continue;
     }
     if (!parts.empty() && !S_ISDIR(st.st_mode)) return false;
-    if (parts.empty()) {
-      if (!S_ISREG(st.st_mode)) return false;
-      if (!LocalFileSystem(path)) return false;
-      // Its events come with no entry name, so that every one of them is reported.
-      return ::inotify_add_watch(notify_.Get(), path.c_str(), kFileEvents | IN_DONT_FOLLOW) >= 0;
-    }
+    if (parts.empty()) return S_ISREG(st.st_mode) && WatchFile(path);
     dir = path;
   }
   return false;  // the path ends in "." or "..": a directory, not a file
+}
+
+// The file's events come with no entry name, so that every one of them is reported.
+bool FileWatch::WatchFile(const std::string& path) {
+  if (!LocalFileSystem(path)) return false;
+  const int watch = ::inotify_add_watch(notify_.Get(), path.c_str(), kFileEvents | IN_DONT_FOLLOW);
+  if (watch < 0) return false;
+  if (std::find(watches_.begin(), watches_.end(), watch) == watches_.end()) watches_.push_back(watch);
+  return true;
 }
 
 bool FileWatch::WatchDirectory(const std::string& dir, const std::string& entry) {
   if (!LocalFileSystem(dir)) return false;
   const int watch = ::inotify_add_watch(notify_.Get(), dir.c_str(), kDirectoryEvents | IN_DONT_FOLLOW);
   if (watch < 0) return false;
+  if (std::find(watches_.begin(), watches_.end(), watch) == watches_.end()) watches_.push_back(watch);
   // One directory reached on several ways is one watch.
   Directory* watched = DirectoryOf(watch);
   if (watched == nullptr) watched = &directories_.emplace_back(Directory{watch, {}});
@@ -157,9 +190,8 @@ FileWatch::Directory* FileWatch::DirectoryOf(int watch) {
 }
 
 bool FileWatch::Quiet() {
-  if (!watching_) return false;
   const std::lock_guard lock(mutex_);
-  if (reported_) return false;
+  if (!confirmed_) return false;
   // The mount table reports a change once, to the first poll after it: under the lock, and
   // remembered, every caller after it sees it.
   pollfd fds[2] = {{notify_.Get(), POLLIN, 0}, {mounts_.Get(), POLLPRI, 0}};
@@ -169,9 +201,9 @@ bool FileWatch::Quiet() {
   } while (ready < 0 && errno == EINTR);
   if (ready == 0) return true;
   if (ready < 0 || fds[1].revents != 0 || (fds[0].revents & ~POLLIN) != 0 || !OnlyUnrelatedEvents()) {
-    reported_ = true;
+    confirmed_ = false;
   }
-  return !reported_;
+  return confirmed_;
 }
 
 bool FileWatch::OnlyUnrelatedEvents() {

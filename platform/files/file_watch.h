@@ -2,7 +2,6 @@
 #pragma once
 
 #include <mutex>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -11,26 +10,41 @@
 namespace natalfit::platform::files {
 
 // Watches files named by absolute paths for anything that could make those names open other
-// contents than when the watch was set up: a write to a file, a change of its attributes or of its
-// links, an entry made, removed, renamed or changed on any directory the path is resolved through
-// (every symbolic link followed, as opening the file follows it), and a mount or unmount. `Quiet`
-// asks the kernel once (one poll of two descriptors) whether any of that happened since.
+// contents than when they were last looked at: a write to a file, a change of its attributes or of
+// its links, an entry made, removed, renamed or changed on any directory the path is resolved
+// through (every symbolic link followed, as opening the file follows it), and a mount or unmount.
+// `Quiet` asks the kernel once (one poll of two descriptors) whether any of that happened since.
 //
-// A watch that could not see every such change is not set up (`Watching` is false, `Quiet` never
+// The caller arms the watch, then looks at the files (their status, their contents), then confirms
+// the arming: from then on `Quiet` is true until something concerning the files is reported. A
+// change while the files are looked at is reported too, since the watch stood before it. Arming
+// and confirming are for one thread at a time (the caller keeps them in order); `Quiet` may be
+// asked from any thread at any time.
+//
+// An arming that could not see every such change does not watch (`Arm` is false, `Quiet` never
 // true), so that the caller looks at the files itself: a relative path (it follows the working
 // directory, whose change nothing reports), a path that does not resolve, a file or directory on a
 // file system whose changes may come from elsewhere than this kernel (a network or user-space one),
 // and a kernel that refuses the watch (its limits reached).
+//
+// Closing a watch's descriptor can wait on the kernel for milliseconds, so a watch is kept and armed
+// again rather than replaced.
 class FileWatch {
  public:
-  explicit FileWatch(std::span<const std::string> files);
+  explicit FileWatch(std::vector<std::string> files);
   FileWatch(const FileWatch&) = delete;
   FileWatch& operator=(const FileWatch&) = delete;
 
-  bool Watching() const { return watching_; }
+  // Drops whatever was watched and watches the files as they resolve now; `Quiet` is false until
+  // `Confirm`. False when the files cannot be watched (see above).
+  bool Arm();
+  // The files were looked at since the last `Arm`: `Quiet` holds from now on, if that arming watches.
+  void Confirm();
+  // Whether the last arming watches the files.
+  bool Watching() const;
 
-  // True while nothing that concerns the files happened since the watch was set up; once false,
-  // false for good. Safe to call from several threads at once.
+  // True while the last arming, confirmed, reported nothing that concerns the files; once false,
+  // false until the watch is armed and confirmed again.
   bool Quiet();
 
  private:
@@ -43,17 +57,21 @@ class FileWatch {
 
   bool Watch(const std::string& file);
   bool WatchDirectory(const std::string& dir, const std::string& entry);
+  bool WatchFile(const std::string& path);
   Directory* DirectoryOf(int watch);
+  void Unwatch();
   // Reads the events that woke the poll; false when any of them concerns the files.
   bool OnlyUnrelatedEvents();
 
+  const std::vector<std::string> files_;
   FileDescriptor notify_;
   FileDescriptor mounts_;
-  std::vector<Directory> directories_;
-  bool watching_ = false;
 
-  std::mutex mutex_;
-  bool reported_ = false;
+  mutable std::mutex mutex_;
+  std::vector<Directory> directories_;
+  std::vector<int> watches_;  // every watch the last arming added
+  bool watching_ = false;
+  bool confirmed_ = false;
 };
 
 }  // namespace natalfit::platform::files

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -283,6 +284,38 @@ TEST(ScorerCache, TheNextScorerSeesTheDataDirectorySwitched) {
     EXPECT_EQ(scorer.Events.ItemPtr(0)->Title, "Natal Cancer") << static_cast<int>(how);
     EXPECT_NEAR(ScoreOne(scorer, kCancerBirth), 37.5, 1e-12) << static_cast<int>(how);
   }
+}
+
+// Scorers made on many threads while the event file is replaced, again and again: every scorer
+// made after a replacement was done reads the file as replaced, never the one before.
+TEST(ScorerCache, ScorersOnManyThreadsSeeEachReplacementOnceItIsDone) {
+  const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
+  const std::filesystem::path events = base.string() + ".NN2";
+  std::atomic<int> done{0};  // replacements done; odd ones put Cancer in place, even ones Aries
+  std::atomic<bool> stop{false};
+  std::atomic<int> stale{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        const int before = done.load();
+        TSingleNeuro scorer(base);
+        const std::string title = scorer.Events.ItemPtr(0)->Title;
+        // A scorer may read a later replacement than `before`, never an earlier one.
+        if (done.load() == before && title != (before % 2 == 1 ? "Natal Cancer" : "Sun in Aries")) ++stale;
+      }
+    });
+  }
+  for (int k = 1; k <= 40; ++k) {
+    const std::filesystem::path fresh = base.string() + ".fresh";
+    WriteText(fresh, k % 2 == 1 ? kSunInCancer : kSunInAries);
+    std::filesystem::rename(fresh, events);
+    done.store(k);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  stop.store(true);
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(stale.load(), 0);
 }
 
 // Hidden neuron 1 reads the output hidden neuron 2 had before the pass (3.0 in the file), which is

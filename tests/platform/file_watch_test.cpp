@@ -122,28 +122,52 @@ TEST(FileWatch, EveryChangeThatConcernsTheFilesIsReported) {
   for (const Change& change : kChanges) {
     const fs::path dir = Layout();
     const fs::path watched = dir / change.watched;
-    const std::vector<std::string> files{watched.string(), (watched.parent_path() / "m.NN2").string()};
-    FileWatch watch(files);
-    ASSERT_TRUE(watch.Watching()) << change.name;
+    FileWatch watch({watched.string(), (watched.parent_path() / "m.NN2").string()});
+    ASSERT_TRUE(watch.Arm()) << change.name;
+    watch.Confirm();
     EXPECT_TRUE(watch.Quiet()) << change.name;
     change.make(dir);
     EXPECT_EQ(watch.Quiet(), change.quiet) << change.name;
     EXPECT_EQ(watch.Quiet(), change.quiet) << change.name << ", asked again";
-    fs::permissions(dir, fs::perms::owner_all);
     fs::remove_all(dir);
   }
 }
 
-// Once something was reported it stays so, whatever comes after.
-TEST(FileWatch, AReportedChangeStaysReported) {
+// Once something was reported it stays so, whatever comes after, until the watch is armed again.
+// Armed again it watches the files as they resolve then, and no longer those they resolved to.
+TEST(FileWatch, ArmedAgainItWatchesWhatThePathsNameThen) {
   const fs::path dir = Layout();
-  const std::vector<std::string> files{(dir / "real/data/m.NN1").string()};
-  FileWatch watch(files);
+  FileWatch watch({(dir / "current/data/m.NN1").string()});
+  ASSERT_TRUE(watch.Arm());
+  watch.Confirm();
   ASSERT_TRUE(watch.Quiet());
-  WriteText(dir / "real/data/m.NN1", "network");
+  SwitchToSecondRelease("current")(dir);
   EXPECT_FALSE(watch.Quiet());
   WriteText(dir / "real/data/other", "x");  // unrelated, read with the rest
   EXPECT_FALSE(watch.Quiet());
+
+  ASSERT_TRUE(watch.Arm());
+  watch.Confirm();
+  EXPECT_TRUE(watch.Quiet());
+  WriteText(dir / "real/data/m.NN1", "the release left");
+  EXPECT_TRUE(watch.Quiet());
+  WriteText(dir / "real2/data/m.NN1", "the release now");
+  EXPECT_FALSE(watch.Quiet());
+  fs::remove_all(dir);
+}
+
+// Quiet only from the confirmation on; a change between arming and confirming is reported.
+TEST(FileWatch, QuietOnlyOnceConfirmedAndForChangesFromTheArmingOn) {
+  const fs::path dir = Layout();
+  FileWatch watch({(dir / "real/data/m.NN1").string()});
+  ASSERT_TRUE(watch.Arm());
+  EXPECT_FALSE(watch.Quiet());
+  WriteText(dir / "real/data/m.NN1", "written while looked at");
+  watch.Confirm();
+  EXPECT_FALSE(watch.Quiet());
+  ASSERT_TRUE(watch.Arm());
+  watch.Confirm();
+  EXPECT_TRUE(watch.Quiet());
   fs::remove_all(dir);
 }
 
@@ -167,27 +191,39 @@ TEST(FileWatch, NoWatchWhereChangesCouldGoUnseen) {
   };
   for (const auto& c : cases) {
     FileWatch watch(c.files);
+    EXPECT_FALSE(watch.Arm()) << c.name;
+    watch.Confirm();
     EXPECT_FALSE(watch.Watching()) << c.name;
     EXPECT_FALSE(watch.Quiet()) << c.name;
   }
   fs::remove_all(dir);
 }
 
-std::size_t OpenDescriptors() {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
-  return n;
+// The kernel's watches of this process (every inotify descriptor's marks).
+std::size_t KernelWatches() {
+  std::size_t marks = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(entry.path(), ec).string() != "anon_inode:inotify") continue;
+    std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+    for (std::string line; std::getline(info, line);) marks += line.rfind("inotify wd:", 0) == 0 ? 1 : 0;
+  }
+  return marks;
 }
 
-// A model cache keeps a watch that is not set up for as long as its files; it holds no descriptor.
-TEST(FileWatch, AWatchNotSetUpHoldsNoDescriptor) {
+// Arming drops what the arming before watched, and an arming that fails leaves nothing watched.
+TEST(FileWatch, ArmingAgainKeepsNoWatchOfTheArmingBefore) {
   const fs::path dir = Layout();
-  const std::vector<std::string> missing{(dir / "real/data/gone").string()};
-  const std::size_t before = OpenDescriptors();
-  std::vector<std::unique_ptr<FileWatch>> kept;
-  for (int i = 0; i < 20; ++i) kept.push_back(std::make_unique<FileWatch>(missing));
-  EXPECT_FALSE(kept.front()->Watching());
-  EXPECT_EQ(OpenDescriptors(), before);
+  const std::size_t before = KernelWatches();
+  FileWatch watch({(dir / "current/data/m.NN1").string(), (dir / "current/data/m.NN2").string()});
+  ASSERT_TRUE(watch.Arm());
+  const std::size_t once = KernelWatches() - before;
+  EXPECT_GE(once, 5u);  // the directories on the way, the link's directory and the two files
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(watch.Arm());
+  EXPECT_EQ(KernelWatches() - before, once);
+  fs::remove(dir / "real/data/m.NN2");
+  EXPECT_FALSE(watch.Arm());
+  EXPECT_EQ(KernelWatches(), before);
   fs::remove_all(dir);
 }
 
@@ -197,9 +233,9 @@ TEST(FileWatch, DotsOnTheWayAreFollowedAsTheKernelDoes) {
   const fs::path dir = Layout();
   fs::create_directories(dir / "real" / "sub");
   fs::create_directory_symlink(dir / "real" / "sub", dir / "deep");
-  const std::vector<std::string> files{(dir / "deep" / ".." / "." / "data" / "m.NN1").string()};
-  FileWatch watch(files);
-  ASSERT_TRUE(watch.Watching());
+  FileWatch watch({(dir / "deep" / ".." / "." / "data" / "m.NN1").string()});
+  ASSERT_TRUE(watch.Arm());
+  watch.Confirm();
   fs::rename(dir / "real" / "data", dir / "real" / "data.old");
   EXPECT_FALSE(watch.Quiet());
   fs::remove_all(dir);
