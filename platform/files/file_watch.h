@@ -14,6 +14,7 @@ namespace natalfit::platform::files {
 // its links, an entry made, removed, renamed or changed on any directory the path is resolved
 // through (every symbolic link followed, as opening the file follows it), and a mount or unmount.
 // `Quiet` asks the kernel once (one poll of two descriptors) whether any of that happened since.
+// A write through a shared mapping of a file is reported when the writer closes the file.
 //
 // The caller arms the watch, then looks at the files (their status, their contents), then confirms
 // the arming: from then on `Quiet` is true until something concerning the files is reported. A
