@@ -211,6 +211,7 @@ std::shared_ptr<TSingleNeuro::Model> NewModel(const std::filesystem::path& path)
 struct CachedModel {
   std::shared_ptr<TSingleNeuro::Model> Model;
   std::shared_ptr<platform::files::FileWatch> Watch;
+  std::uint64_t Arming = 0;  // the watch's arming that vouches for Model (0: none)
 };
 
 class ModelCache {
@@ -249,27 +250,30 @@ bool StampsMatch(const TSingleNeuro::Model& model) {
 // load, as reading them for every request would. A request asks the watch on the two files whether
 // anything concerning them happened since they were last looked at (one poll). When it cannot
 // tell, the files are stamped (one stat each) and read again when either differs from when they
-// were read; the watch is armed before those stamps and confirmed after them. Where no watch can
-// be had the stamps are taken on every request, and a watch is tried again when the files are
-// read again.
+// were read; the watch is armed before those stamps and confirmed after them, and the model in
+// the cache names the arming that vouches for it. Where no watch can be had the stamps are taken
+// on every request, and a watch is tried again when the files are read again.
 std::shared_ptr<TSingleNeuro::Model> ModelFromCache(const std::string& path) {
   static ModelCache cache;
   CachedModel cached = cache.Find(path);
   if (cached.Model) {
-    if (cached.Watch->Quiet()) return cached.Model;
+    if (cached.Watch->Quiet(cached.Arming)) return cached.Model;
     if (!cached.Watch->Watching() && StampsMatch(*cached.Model)) return cached.Model;
   }
 
   const std::lock_guard refresh(cache.Refreshing);
   // Refreshed by another request while this one waited.
   cached = cache.Find(path);
-  if (cached.Model && cached.Watch->Quiet()) return cached.Model;
+  if (cached.Model && cached.Watch->Quiet(cached.Arming)) return cached.Model;
   std::shared_ptr<platform::files::FileWatch> watch = cached.Watch;
-  bool armed = false;
+  std::uint64_t arming = 0;
   if (cached.Model) {
-    armed = watch->Watching() && watch->Arm();
+    if (watch->Watching()) arming = watch->Arm();
     if (StampsMatch(*cached.Model)) {
-      if (armed) watch->Confirm();
+      if (arming != 0) {
+        cache.Put(path, CachedModel{cached.Model, watch, arming});
+        watch->Confirm();
+      }
       return cached.Model;
     }
   }
@@ -278,27 +282,27 @@ std::shared_ptr<TSingleNeuro::Model> ModelFromCache(const std::string& path) {
   bool stamped = StampFiles(model->Files, model->Stamped);
   // Files that are there are watched from before the stamps the model keeps; missing ones are
   // reported by the load.
-  if (stamped && !armed) {
+  if (stamped && arming == 0) {
     if (!watch) {
       watch = std::make_shared<platform::files::FileWatch>(
           std::vector<std::string>(model->Files.begin(), model->Files.end()));
     }
-    armed = watch->Arm();
+    arming = watch->Arm();
     stamped = StampFiles(model->Files, model->Stamped);
   }
   try {
     ReadModel(path, *model);
   } catch (...) {
-    if (watch) cache.Put(path, CachedModel{nullptr, watch});
+    if (watch) cache.Put(path, CachedModel{nullptr, watch, 0});
     throw;
   }
   // A file changed while being read is stamped again on the next request and read anew.
   Stamps stamps;
   if (stamped && StampFiles(model->Files, stamps) && stamps == model->Stamped) {
-    cache.Put(path, CachedModel{model, watch});
-    if (armed) watch->Confirm();
+    cache.Put(path, CachedModel{model, watch, arming});
+    if (arming != 0) watch->Confirm();
   } else if (watch) {
-    cache.Put(path, CachedModel{nullptr, watch});
+    cache.Put(path, CachedModel{nullptr, watch, 0});
   }
   return model;
 }

@@ -80,11 +80,12 @@ FileWatch::FileWatch(std::vector<std::string> files) : files_(std::move(files)) 
   }
 }
 
-bool FileWatch::Arm() {
+std::uint64_t FileWatch::Arm() {
   const std::lock_guard lock(mutex_);
+  ++armings_;
   confirmed_ = false;
   watching_ = false;
-  if (notify_.Get() < 0) return false;
+  if (notify_.Get() < 0) return 0;
   Unwatch();
   // What the last arming saw is done with: its events (the removed watches' among them) and a
   // mount change not yet polled. The mount table first and each directory before its entry is
@@ -97,11 +98,11 @@ bool FileWatch::Arm() {
   for (const std::string& file : files_) {
     if (!Watch(file)) {
       Unwatch();
-      return false;
+      return 0;
     }
   }
   watching_ = true;
-  return true;
+  return armings_;
 }
 
 void FileWatch::Confirm() {
@@ -189,9 +190,9 @@ FileWatch::Directory* FileWatch::DirectoryOf(int watch) {
   return it == directories_.end() ? nullptr : &*it;
 }
 
-bool FileWatch::Quiet() {
+bool FileWatch::Quiet(std::uint64_t arming) {
   const std::lock_guard lock(mutex_);
-  if (!confirmed_) return false;
+  if (!confirmed_ || arming != armings_) return false;
   // The mount table reports a change once, to the first poll after it: under the lock, and
   // remembered, every caller after it sees it.
   pollfd fds[2] = {{notify_.Get(), POLLIN, 0}, {mounts_.Get(), POLLPRI, 0}};

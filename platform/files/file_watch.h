@@ -1,6 +1,7 @@
 // Telling with one cheap system call whether a few files may have changed since they were looked at.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,10 +18,12 @@ namespace natalfit::platform::files {
 // A write through a shared mapping of a file is reported when the writer closes the file.
 //
 // The caller arms the watch, then looks at the files (their status, their contents), then confirms
-// the arming: from then on `Quiet` is true until something concerning the files is reported. A
-// change while the files are looked at is reported too, since the watch stood before it. Arming
-// and confirming are for one thread at a time (the caller keeps them in order); `Quiet` may be
-// asked from any thread at any time.
+// the arming: from then on `Quiet` is true for that arming until something concerning the files is
+// reported. A change while the files are looked at is reported too, since the watch stood before
+// it. `Quiet` answers for one arming, named by the number `Arm` gave, so that what a caller learnt
+// from the files before an arming is never vouched for by a later one. Arming and confirming are
+// for one thread at a time (the caller keeps them in order); `Quiet` may be asked from any thread
+// at any time.
 //
 // An arming that could not see every such change does not watch (`Arm` is false, `Quiet` never
 // true), so that the caller looks at the files itself: a relative path (it follows the working
@@ -36,17 +39,17 @@ class FileWatch {
   FileWatch(const FileWatch&) = delete;
   FileWatch& operator=(const FileWatch&) = delete;
 
-  // Drops whatever was watched and watches the files as they resolve now; `Quiet` is false until
-  // `Confirm`. False when the files cannot be watched (see above).
-  bool Arm();
+  // Drops whatever was watched and watches the files as they resolve now, and gives the arming's
+  // number; `Quiet` is false until `Confirm`. 0 when the files cannot be watched (see above).
+  std::uint64_t Arm();
   // The files were looked at since the last `Arm`: `Quiet` holds from now on, if that arming watches.
   void Confirm();
   // Whether the last arming watches the files.
   bool Watching() const;
 
-  // True while the last arming, confirmed, reported nothing that concerns the files; once false,
-  // false until the watch is armed and confirmed again.
-  bool Quiet();
+  // True while `arming` is the last arming, confirmed, and nothing that concerns the files was
+  // reported since; once false, false for that arming.
+  bool Quiet(std::uint64_t arming);
 
  private:
   // The entries of one watched directory that a path goes through; other entries' changes there
@@ -71,6 +74,7 @@ class FileWatch {
   mutable std::mutex mutex_;
   std::vector<Directory> directories_;
   std::vector<int> watches_;  // every watch the last arming added
+  std::uint64_t armings_ = 0;
   bool watching_ = false;
   bool confirmed_ = false;
 };

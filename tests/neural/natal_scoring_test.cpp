@@ -287,34 +287,39 @@ TEST(ScorerCache, TheNextScorerSeesTheDataDirectorySwitched) {
 }
 
 // Scorers made on many threads while the event file is replaced, again and again: every scorer
-// made after a replacement was done reads the file as replaced, never the one before.
+// made after a replacement was done, and before the next one began, reads the file as replaced.
 TEST(ScorerCache, ScorersOnManyThreadsSeeEachReplacementOnceItIsDone) {
   const auto base = WriteModel(fixtures::TinyNetwork(), kSunInAries);
   const std::filesystem::path events = base.string() + ".NN2";
-  std::atomic<int> done{0};  // replacements done; odd ones put Cancer in place, even ones Aries
+  // 2k - 1 while replacement k is under way, 2k once it is done; odd replacements put Cancer in
+  // place, even ones Aries.
+  std::atomic<int> stage{0};
   std::atomic<bool> stop{false};
-  std::atomic<int> stale{0};
+  std::atomic<int> checked{0}, stale{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 6; ++t) {
     threads.emplace_back([&] {
       while (!stop.load()) {
-        const int before = done.load();
+        const int before = stage.load();
         TSingleNeuro scorer(base);
         const std::string title = scorer.Events.ItemPtr(0)->Title;
-        // A scorer may read a later replacement than `before`, never an earlier one.
-        if (done.load() == before && title != (before % 2 == 1 ? "Natal Cancer" : "Sun in Aries")) ++stale;
+        if (before % 2 != 0 || stage.load() != before) continue;
+        ++checked;
+        if (title != ((before / 2) % 2 == 1 ? "Natal Cancer" : "Sun in Aries")) ++stale;
       }
     });
   }
   for (int k = 1; k <= 40; ++k) {
     const std::filesystem::path fresh = base.string() + ".fresh";
+    stage.store(2 * k - 1);
     WriteText(fresh, k % 2 == 1 ? kSunInCancer : kSunInAries);
     std::filesystem::rename(fresh, events);
-    done.store(k);
+    stage.store(2 * k);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   stop.store(true);
   for (std::thread& thread : threads) thread.join();
+  EXPECT_GT(checked.load(), 0);
   EXPECT_EQ(stale.load(), 0);
 }
 

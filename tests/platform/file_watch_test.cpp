@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -123,36 +124,41 @@ TEST(FileWatch, EveryChangeThatConcernsTheFilesIsReported) {
     const fs::path dir = Layout();
     const fs::path watched = dir / change.watched;
     FileWatch watch({watched.string(), (watched.parent_path() / "m.NN2").string()});
-    ASSERT_TRUE(watch.Arm()) << change.name;
+    const std::uint64_t arming = watch.Arm();
+    ASSERT_NE(arming, 0u) << change.name;
     watch.Confirm();
-    EXPECT_TRUE(watch.Quiet()) << change.name;
+    EXPECT_TRUE(watch.Quiet(arming)) << change.name;
     change.make(dir);
-    EXPECT_EQ(watch.Quiet(), change.quiet) << change.name;
-    EXPECT_EQ(watch.Quiet(), change.quiet) << change.name << ", asked again";
+    EXPECT_EQ(watch.Quiet(arming), change.quiet) << change.name;
+    EXPECT_EQ(watch.Quiet(arming), change.quiet) << change.name << ", asked again";
     fs::remove_all(dir);
   }
 }
 
-// Once something was reported it stays so, whatever comes after, until the watch is armed again.
-// Armed again it watches the files as they resolve then, and no longer those they resolved to.
+// Once something was reported it stays so, whatever comes after, for that arming. Armed again the
+// watch watches the files as they resolve then, and no longer those they resolved to; it answers
+// for the new arming only.
 TEST(FileWatch, ArmedAgainItWatchesWhatThePathsNameThen) {
   const fs::path dir = Layout();
   FileWatch watch({(dir / "current/data/m.NN1").string()});
-  ASSERT_TRUE(watch.Arm());
+  const std::uint64_t first = watch.Arm();
+  ASSERT_NE(first, 0u);
   watch.Confirm();
-  ASSERT_TRUE(watch.Quiet());
+  ASSERT_TRUE(watch.Quiet(first));
   SwitchToSecondRelease("current")(dir);
-  EXPECT_FALSE(watch.Quiet());
+  EXPECT_FALSE(watch.Quiet(first));
   WriteText(dir / "real/data/other", "x");  // unrelated, read with the rest
-  EXPECT_FALSE(watch.Quiet());
+  EXPECT_FALSE(watch.Quiet(first));
 
-  ASSERT_TRUE(watch.Arm());
+  const std::uint64_t second = watch.Arm();
+  ASSERT_NE(second, 0u);
   watch.Confirm();
-  EXPECT_TRUE(watch.Quiet());
+  EXPECT_TRUE(watch.Quiet(second));
+  EXPECT_FALSE(watch.Quiet(first));
   WriteText(dir / "real/data/m.NN1", "the release left");
-  EXPECT_TRUE(watch.Quiet());
+  EXPECT_TRUE(watch.Quiet(second));
   WriteText(dir / "real2/data/m.NN1", "the release now");
-  EXPECT_FALSE(watch.Quiet());
+  EXPECT_FALSE(watch.Quiet(second));
   fs::remove_all(dir);
 }
 
@@ -160,14 +166,16 @@ TEST(FileWatch, ArmedAgainItWatchesWhatThePathsNameThen) {
 TEST(FileWatch, QuietOnlyOnceConfirmedAndForChangesFromTheArmingOn) {
   const fs::path dir = Layout();
   FileWatch watch({(dir / "real/data/m.NN1").string()});
-  ASSERT_TRUE(watch.Arm());
-  EXPECT_FALSE(watch.Quiet());
+  const std::uint64_t first = watch.Arm();
+  ASSERT_NE(first, 0u);
+  EXPECT_FALSE(watch.Quiet(first));
   WriteText(dir / "real/data/m.NN1", "written while looked at");
   watch.Confirm();
-  EXPECT_FALSE(watch.Quiet());
-  ASSERT_TRUE(watch.Arm());
+  EXPECT_FALSE(watch.Quiet(first));
+  const std::uint64_t second = watch.Arm();
+  ASSERT_NE(second, 0u);
   watch.Confirm();
-  EXPECT_TRUE(watch.Quiet());
+  EXPECT_TRUE(watch.Quiet(second));
   fs::remove_all(dir);
 }
 
@@ -191,10 +199,11 @@ TEST(FileWatch, NoWatchWhereChangesCouldGoUnseen) {
   };
   for (const auto& c : cases) {
     FileWatch watch(c.files);
-    EXPECT_FALSE(watch.Arm()) << c.name;
+    EXPECT_EQ(watch.Arm(), 0u) << c.name;
     watch.Confirm();
     EXPECT_FALSE(watch.Watching()) << c.name;
-    EXPECT_FALSE(watch.Quiet()) << c.name;
+    EXPECT_FALSE(watch.Quiet(0)) << c.name;
+    EXPECT_FALSE(watch.Quiet(1)) << c.name;
   }
   fs::remove_all(dir);
 }
@@ -216,13 +225,13 @@ TEST(FileWatch, ArmingAgainKeepsNoWatchOfTheArmingBefore) {
   const fs::path dir = Layout();
   const std::size_t before = KernelWatches();
   FileWatch watch({(dir / "current/data/m.NN1").string(), (dir / "current/data/m.NN2").string()});
-  ASSERT_TRUE(watch.Arm());
+  ASSERT_NE(watch.Arm(), 0u);
   const std::size_t once = KernelWatches() - before;
   EXPECT_GE(once, 5u);  // the directories on the way, the link's directory and the two files
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(watch.Arm());
+  for (int i = 0; i < 10; ++i) ASSERT_NE(watch.Arm(), 0u);
   EXPECT_EQ(KernelWatches() - before, once);
   fs::remove(dir / "real/data/m.NN2");
-  EXPECT_FALSE(watch.Arm());
+  EXPECT_EQ(watch.Arm(), 0u);
   EXPECT_EQ(KernelWatches(), before);
   fs::remove_all(dir);
 }
@@ -234,10 +243,12 @@ TEST(FileWatch, DotsOnTheWayAreFollowedAsTheKernelDoes) {
   fs::create_directories(dir / "real" / "sub");
   fs::create_directory_symlink(dir / "real" / "sub", dir / "deep");
   FileWatch watch({(dir / "deep" / ".." / "." / "data" / "m.NN1").string()});
-  ASSERT_TRUE(watch.Arm());
+  const std::uint64_t arming = watch.Arm();
+  ASSERT_NE(arming, 0u);
   watch.Confirm();
+  EXPECT_TRUE(watch.Quiet(arming));
   fs::rename(dir / "real" / "data", dir / "real" / "data.old");
-  EXPECT_FALSE(watch.Quiet());
+  EXPECT_FALSE(watch.Quiet(arming));
   fs::remove_all(dir);
 }
 
