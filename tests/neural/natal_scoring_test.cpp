@@ -303,6 +303,8 @@ TEST(ScorerCache, ScorersOnManyThreadsSeeEachReplacementOnceItIsDone) {
         const int before = stage.load();
         TSingleNeuro scorer(base);
         const std::string title = scorer.Events.ItemPtr(0)->Title;
+        // The request's work: other threads come for the model meanwhile.
+        ScoreOne(scorer, kAriesBirth);
         if (before % 2 != 0 || stage.load() != before) continue;
         ++checked;
         if (title != ((before / 2) % 2 == 1 ? "Natal Cancer" : "Sun in Aries")) ++stale;
