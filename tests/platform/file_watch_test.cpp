@@ -236,6 +236,24 @@ TEST(FileWatch, ArmingAgainKeepsNoWatchOfTheArmingBefore) {
   fs::remove_all(dir);
 }
 
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A watch that can never watch (a relative path follows the working directory) holds no
+// descriptor, however often it is armed: a cache keeps it as long as the path.
+TEST(FileWatch, AWatchThatCannotWatchHoldsNoDescriptor) {
+  const std::size_t before = OpenDescriptors();
+  std::vector<std::unique_ptr<FileWatch>> kept;
+  for (int i = 0; i < 20; ++i) {
+    kept.push_back(std::make_unique<FileWatch>(std::vector<std::string>{"data/m.NN1", "data/m.NN2"}));
+    EXPECT_EQ(kept.back()->Arm(), 0u);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
 // Dots on the way are resolved as opening the file resolves them: ".." after a link leads out of
 // the directory the link points to.
 TEST(FileWatch, DotsOnTheWayAreFollowedAsTheKernelDoes) {
