@@ -60,6 +60,14 @@ std::function<void(const fs::path&)> SwitchToSecondRelease(const char* link) {
   };
 }
 
+// Arms the watch and confirms the arming at once (nothing is looked at in between); 0 when the
+// watch does not watch.
+std::uint64_t Armed(FileWatch& watch) {
+  const std::uint64_t arming = watch.Arm();
+  watch.Confirm();
+  return arming;
+}
+
 struct Change {
   const char* name;
   const char* watched;  // in the layout, the file watched beside <same dir>/m.NN2
@@ -124,9 +132,8 @@ TEST(FileWatch, EveryChangeThatConcernsTheFilesIsReported) {
     const fs::path dir = Layout();
     const fs::path watched = dir / change.watched;
     FileWatch watch({watched.string(), (watched.parent_path() / "m.NN2").string()});
-    const std::uint64_t arming = watch.Arm();
+    const std::uint64_t arming = Armed(watch);
     ASSERT_NE(arming, 0u) << change.name;
-    watch.Confirm();
     EXPECT_TRUE(watch.Quiet(arming)) << change.name;
     change.make(dir);
     EXPECT_EQ(watch.Quiet(arming), change.quiet) << change.name;
@@ -141,18 +148,16 @@ TEST(FileWatch, EveryChangeThatConcernsTheFilesIsReported) {
 TEST(FileWatch, ArmedAgainItWatchesWhatThePathsNameThen) {
   const fs::path dir = Layout();
   FileWatch watch({(dir / "current/data/m.NN1").string()});
-  const std::uint64_t first = watch.Arm();
+  const std::uint64_t first = Armed(watch);
   ASSERT_NE(first, 0u);
-  watch.Confirm();
   ASSERT_TRUE(watch.Quiet(first));
   SwitchToSecondRelease("current")(dir);
   EXPECT_FALSE(watch.Quiet(first));
   WriteText(dir / "real/data/other", "x");  // unrelated, read with the rest
   EXPECT_FALSE(watch.Quiet(first));
 
-  const std::uint64_t second = watch.Arm();
+  const std::uint64_t second = Armed(watch);
   ASSERT_NE(second, 0u);
-  watch.Confirm();
   EXPECT_TRUE(watch.Quiet(second));
   EXPECT_FALSE(watch.Quiet(first));
   WriteText(dir / "real/data/m.NN1", "the release left");
@@ -172,9 +177,8 @@ TEST(FileWatch, QuietOnlyOnceConfirmedAndForChangesFromTheArmingOn) {
   WriteText(dir / "real/data/m.NN1", "written while looked at");
   watch.Confirm();
   EXPECT_FALSE(watch.Quiet(first));
-  const std::uint64_t second = watch.Arm();
+  const std::uint64_t second = Armed(watch);
   ASSERT_NE(second, 0u);
-  watch.Confirm();
   EXPECT_TRUE(watch.Quiet(second));
   fs::remove_all(dir);
 }
@@ -261,9 +265,8 @@ TEST(FileWatch, DotsOnTheWayAreFollowedAsTheKernelDoes) {
   fs::create_directories(dir / "real" / "sub");
   fs::create_directory_symlink(dir / "real" / "sub", dir / "deep");
   FileWatch watch({(dir / "deep" / ".." / "." / "data" / "m.NN1").string()});
-  const std::uint64_t arming = watch.Arm();
+  const std::uint64_t arming = Armed(watch);
   ASSERT_NE(arming, 0u);
-  watch.Confirm();
   EXPECT_TRUE(watch.Quiet(arming));
   fs::rename(dir / "real" / "data", dir / "real" / "data.old");
   EXPECT_FALSE(watch.Quiet(arming));
