@@ -20,6 +20,20 @@ namespace {
 using foundation::AngleDist;
 using foundation::kUndefined;
 
+// A person born at the given local clock time and zone (packed H.MMSS) and place (packed D.MMSS).
+foundation::PersonRecord PersonAt(int year, int month, int day, double time, double zone, double latitude,
+                                  double longitude) {
+  foundation::PersonRecord person;
+  person.Year = year;
+  person.Month = month;
+  person.Day = day;
+  person.Time = time;
+  person.Zone = zone;
+  person.Latitude = latitude;
+  person.Longitude = longitude;
+  return person;
+}
+
 // The right ascension at which a body of declination decl stands at the altitude alt, rising
 // (east of the meridian) or setting.
 double RaAtAltitude(double phi, double decl, double armc, double alt, bool rising) {
@@ -90,14 +104,7 @@ TEST(TopoHousePosition, NonFiniteInputGivesNoRoot) {
 }
 
 TEST(TopocentricHousePositions, EachBodyFromTheBirthDataAlone) {
-  foundation::PersonRecord person;
-  person.Year = 1969;
-  person.Month = 7;
-  person.Day = 20;
-  person.Time = 22.1;
-  person.Zone = 2.0;
-  person.Latitude = 52.31;
-  person.Longitude = 13.24;
+  const foundation::PersonRecord person = PersonAt(1969, 7, 20, 22.1, 2.0, 52.31, 13.24);
   foundation::BodyValues ra = foundation::UndefinedValues<10>();
   foundation::ObjectValues decl = foundation::UndefinedValues<40>();
   for (int b = 0; b < 10; ++b) {
@@ -128,14 +135,7 @@ TEST(TopocentricHousePositions, EachBodyFromTheBirthDataAlone) {
 // moment the chart's local sidereal angle serves as the ARMC; at another moment (the second instant of a
 // chart with motion) the ARMC is still the person's, not the one of the chart's moment.
 TEST(TopocentricHousePositions, FromTheChartsPlaceAsFromThePersonAlone) {
-  foundation::PersonRecord person;
-  person.Year = 1987;
-  person.Month = 3;
-  person.Day = 4;
-  person.Time = 5.47;
-  person.Zone = -5.0;
-  person.Latitude = 40.43;
-  person.Longitude = -74.0;
+  const foundation::PersonRecord person = PersonAt(1987, 3, 4, 5.47, -5.0, 40.43, -74.0);
   foundation::BodyValues ra = foundation::UndefinedValues<10>();
   foundation::ObjectValues decl = foundation::UndefinedValues<40>();
   for (int b = 0; b < 10; ++b) {
@@ -165,13 +165,7 @@ TEST(TopocentricHousePositions, FromTheChartsPlaceAsFromThePersonAlone) {
 // every latitude of the table, for rising bodies in every bracket, circumpolar ones, bodies on the
 // horizon and undefined ones side by side, at several sidereal angles.
 TEST(TopocentricHousePositions, AllBodiesAtOnceAsEachAlone) {
-  foundation::PersonRecord person;
-  person.Year = 2001;
-  person.Month = 9;
-  person.Day = 9;
-  person.Time = 13.05;
-  person.Zone = 0.0;
-  person.Longitude = 0.0;
+  foundation::PersonRecord person = PersonAt(2001, 9, 9, 13.05, 0.0, 0.0, 0.0);
   const double tp = foundation::PersonToT(person);
   int compared = 0, defined = 0;
   for (const double phi : {-85.0, -66.5, -40.0, -12.0, 0.0, 23.4, 48.1, 61.0, 66.6, 72.0, 89.0}) {
