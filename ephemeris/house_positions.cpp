@@ -43,25 +43,41 @@ void AddRoot(TopoHouseRoots& roots, double value) {
 // Whether g changes sign between ends where it is ga and gb.
 bool ChangesSign(double ga, double gb) { return ga * gb < 0.0; }
 
+// A regula falsi under way on [a, b], where g is ga and gb; x its last point.
+struct FalsiBracket {
+  double a = 0.0, b = 0.0, ga = 0.0, gb = 0.0, x = 0.0;
+};
+
+enum class FalsiStep { kOn, kFound, kFailed };
+
+// One step of the regula falsi: the next point, and the end it replaces.
+template <typename G>
+FalsiStep StepRegulaFalsi(const G& g, FalsiBracket& f) {
+  f.x = (f.a * f.gb - f.b * f.ga) / (f.gb - f.ga);
+  const double gx = g(f.x);
+  if (!std::isfinite(gx)) return FalsiStep::kFailed;
+  if (std::fabs(gx) < kTolerance) return FalsiStep::kFound;
+  if (f.ga * gx > 0.0) {
+    f.a = f.x;
+    f.ga = gx;
+  } else {
+    f.b = f.x;
+    f.gb = gx;
+  }
+  return FalsiStep::kOn;
+}
+
 // The root of g in [a, b] when g changes sign there; ga and gb are g(a) and g(b).
 template <typename G>
 bool RegulaFalsi(const G& g, double a, double b, double ga, double gb, double& root) {
   if (!ChangesSign(ga, gb)) return false;
-  double x = a;
+  FalsiBracket f{a, b, ga, gb, a};
   for (int n = 0; n < kRegulaFalsiMaxSteps; ++n) {
-    x = (a * gb - b * ga) / (gb - ga);
-    const double gx = g(x);
-    if (!std::isfinite(gx)) return false;
-    if (std::fabs(gx) < kTolerance) break;
-    if (ga * gx > 0.0) {
-      a = x;
-      ga = gx;
-    } else {
-      b = x;
-      gb = gx;
-    }
+    const FalsiStep step = StepRegulaFalsi(g, f);
+    if (step == FalsiStep::kFailed) return false;
+    if (step == FalsiStep::kFound) break;
   }
-  root = x;
+  root = f.x;
   return true;
 }
 
@@ -236,8 +252,8 @@ struct FirstRootSearch {
   RisingBrackets brackets;
   int body = 0;
   int bracket = 0;
-  double a = 0.0, b = 0.0, ga = 0.0, gb = 0.0, x = 0.0;
-  enum State { kRunning, kFound, kFailed } state = kRunning;
+  FalsiBracket falsi;
+  FalsiStep state = FalsiStep::kOn;
 };
 
 // The regula falsi of every search, one step of each in turn: each search's iterates, and so its
@@ -248,22 +264,9 @@ void RunInTurns(FirstRootSearch* searches, int count) {
   for (int n = 0; n < kRegulaFalsiMaxSteps && running > 0; ++n) {
     for (int j = 0; j < count; ++j) {
       FirstRootSearch& s = searches[j];
-      if (s.state != FirstRootSearch::kRunning) continue;
-      s.x = (s.a * s.gb - s.b * s.ga) / (s.gb - s.ga);
-      const double gx = s.brackets.G(s.x);
-      if (!std::isfinite(gx)) {
-        s.state = FirstRootSearch::kFailed;
-        --running;
-      } else if (std::fabs(gx) < kTolerance) {
-        s.state = FirstRootSearch::kFound;
-        --running;
-      } else if (s.ga * gx > 0.0) {
-        s.a = s.x;
-        s.ga = gx;
-      } else {
-        s.b = s.x;
-        s.gb = gx;
-      }
+      if (s.state != FalsiStep::kOn) continue;
+      s.state = StepRegulaFalsi([&s](double x) { return s.brackets.G(x); }, s.falsi);
+      if (s.state != FalsiStep::kOn) --running;
     }
   }
 }
@@ -297,19 +300,16 @@ void PositionsAt(const HousePlace& place, double armc, const foundation::BodyVal
     if (i + 1 >= s.brackets.n) continue;
     s.body = b;
     s.bracket = i;
-    s.a = s.brackets.edges[i];
-    s.b = s.brackets.edges[i + 1];
-    s.ga = s.brackets.g_edges[i];
-    s.gb = s.brackets.g_edges[i + 1];
-    s.x = s.a;
-    s.state = FirstRootSearch::kRunning;
+    s.falsi = {s.brackets.edges[i], s.brackets.edges[i + 1], s.brackets.g_edges[i], s.brackets.g_edges[i + 1],
+               s.brackets.edges[i]};
+    s.state = FalsiStep::kOn;
     ++count;
   }
   RunInTurns(searches, count);
   for (int j = 0; j < count; ++j) {
     const FirstRootSearch& s = searches[j];
-    if (s.state != FirstRootSearch::kFailed) {
-      house_pos[s.body] = ModReal(360, RisingPosition(s.x));
+    if (s.state != FalsiStep::kFailed) {
+      house_pos[s.body] = ModReal(360, RisingPosition(s.falsi.x));
       continue;
     }
     // A search that met a non-finite g goes on, as RisingRoots does, with the next brackets.
